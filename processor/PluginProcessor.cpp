@@ -1,0 +1,192 @@
+#include "PluginProcessor.h"
+#include "PluginEditor.h"
+
+#include <cmath>
+
+namespace
+{
+    /** Brings a restored setting into the range the engine is stable in:
+        a room size above about 1.07 makes the feedback exceed 1, and NaN
+        would turn all output into NaN.
+    */
+    float sanitisedSetting (float value, float fallback) noexcept
+    {
+        if (std::isnan (value))
+            return fallback;
+
+        return juce::jlimit (0.0f, 1.0f, value);
+    }
+
+    bool operator!= (const juce::Reverb::Parameters& a,
+                     const AurelleReverbAudioProcessor::PendingParameters& b) noexcept
+    {
+        return a.roomSize != b.roomSize.load()
+            || a.damping != b.damping.load()
+            || a.wetLevel != b.wetLevel.load()
+            || a.dryLevel != b.dryLevel.load()
+            || a.width != b.width.load()
+            || a.freezeMode != b.freezeMode;
+    }
+}
+
+//==============================================================================
+double AurelleReverbAudioProcessor::reverbTailSeconds()
+{
+    // The engine's eight parallel comb filters feed back through a one-pole
+    // low-pass of unity gain at DC, so their slowest decay is the feedback
+    // gain itself: roomSize * 0.28 + 0.7, which is 0.98 at room size 1.
+    // The longest comb delays 1617 samples at 44.1 kHz (the delays scale
+    // with the sample rate, so the time does not). Falling by 60 dB takes
+    // ln(0.001) / ln(0.98) = 341.9 round trips of 36.7 ms: 12.54 s.
+    // The four series all-passes (gain 0.5, 556 + 441 + 341 + 225 samples)
+    // each need ln(0.001) / ln(0.5) = 10 round trips to fall by 60 dB after
+    // that: another 0.35 s. Total: about 12.9 s.
+    const double sixtyDecibels = std::log (0.001);
+    const double combSeconds = sixtyDecibels / std::log (0.98) * 1617.0 / 44100.0;
+    const double allPassSeconds = sixtyDecibels / std::log (0.5) * (556.0 + 441.0 + 341.0 + 225.0) / 44100.0;
+    return combSeconds + allPassSeconds;
+}
+
+//==============================================================================
+AurelleReverbAudioProcessor::AurelleReverbAudioProcessor()
+    : AudioProcessor (BusesProperties()
+                          .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    copyPendingToApplied();
+    reverb.setParameters (appliedParameters);
+}
+
+AurelleReverbAudioProcessor::~AurelleReverbAudioProcessor() = default;
+
+const juce::String AurelleReverbAudioProcessor::getName() const
+{
+    return "Aurelle Reverb";
+}
+
+void AurelleReverbAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    reverb.setSampleRate (sampleRate);
+}
+
+void AurelleReverbAudioProcessor::releaseResources() {}
+
+void AurelleReverbAudioProcessor::copyPendingToApplied()
+{
+    appliedParameters.roomSize = pendingParameters.roomSize.load();
+    appliedParameters.damping = pendingParameters.damping.load();
+    appliedParameters.wetLevel = pendingParameters.wetLevel.load();
+    appliedParameters.dryLevel = pendingParameters.dryLevel.load();
+    appliedParameters.width = pendingParameters.width.load();
+    appliedParameters.freezeMode = pendingParameters.freezeMode;
+}
+
+void AurelleReverbAudioProcessor::handOverChangedParameters()
+{
+    if (appliedParameters != pendingParameters)
+    {
+        copyPendingToApplied();
+        reverb.setParameters (appliedParameters);
+    }
+}
+
+void AurelleReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    handOverChangedParameters();
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    if (! reverbOn.load())
+        return;
+
+    // A mono layout gives one channel: the engine's mono path runs on it alone.
+    if (buffer.getNumChannels() >= 2)
+        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
+    else if (buffer.getNumChannels() == 1)
+        reverb.processMono (buffer.getWritePointer (0), numSamples);
+}
+
+double AurelleReverbAudioProcessor::getTailLengthSeconds() const
+{
+    return reverbTailSeconds();
+}
+
+bool AurelleReverbAudioProcessor::acceptsMidi() const   { return false; }
+bool AurelleReverbAudioProcessor::producesMidi() const  { return false; }
+bool AurelleReverbAudioProcessor::isMidiEffect() const  { return false; }
+
+juce::AudioProcessorEditor* AurelleReverbAudioProcessor::createEditor()
+{
+    return new AurelleReverbAudioProcessorEditor (*this);
+}
+
+bool AurelleReverbAudioProcessor::hasEditor() const { return true; }
+
+int AurelleReverbAudioProcessor::getNumPrograms()                               { return 1; }
+int AurelleReverbAudioProcessor::getCurrentProgram()                            { return 0; }
+void AurelleReverbAudioProcessor::setCurrentProgram (int)                       {}
+const juce::String AurelleReverbAudioProcessor::getProgramName (int)            { return {}; }
+void AurelleReverbAudioProcessor::changeProgramName (int, const juce::String&)  {}
+
+//==============================================================================
+void AurelleReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock sl (stateLock);
+
+    juce::MemoryOutputStream stream (destData, true);
+    stream.writeFloat (pendingParameters.roomSize.load());
+    stream.writeFloat (pendingParameters.width.load());
+    stream.writeFloat (pendingParameters.damping.load());
+    stream.writeFloat (pendingParameters.wetLevel.load());
+    stream.writeFloat (pendingParameters.dryLevel.load());
+    stream.writeFloat (reverbOn.load() ? 1.0f : 0.0f);
+}
+
+void AurelleReverbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock sl (stateLock);
+
+    // A truncated block reads 0.0 for every missing value, as readFloat does.
+    juce::MemoryInputStream stream (data, (size_t) juce::jmax (0, sizeInBytes), false);
+    const auto roomSize = stream.readFloat();
+    const auto width    = stream.readFloat();
+    const auto damping  = stream.readFloat();
+    const auto wetLevel = stream.readFloat();
+    const auto dryLevel = stream.readFloat();
+    const auto onFlag   = stream.readFloat();
+
+    const PendingParameters defaults;
+    pendingParameters.roomSize = sanitisedSetting (roomSize, defaults.roomSize);
+    pendingParameters.width    = sanitisedSetting (width,    defaults.width);
+    pendingParameters.damping  = sanitisedSetting (damping,  defaults.damping);
+    pendingParameters.wetLevel = sanitisedSetting (wetLevel, defaults.wetLevel);
+    pendingParameters.dryLevel = sanitisedSetting (dryLevel, defaults.dryLevel);
+    reverbOn = (onFlag != 0.0f);
+
+    // Under the callback lock, so the engine is never updated while a block runs.
+    const juce::ScopedLock audioLock (getCallbackLock());
+    copyPendingToApplied();
+    reverb.setParameters (appliedParameters);
+}
+
+//==============================================================================
+bool AurelleReverbAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new AurelleReverbAudioProcessor();
+}

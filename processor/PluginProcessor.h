@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+//==============================================================================
+/** The reverb processor: a juce::Reverb run in place over the host's audio,
+    with five user settings and an on/off switch saved as 24 bytes.
+*/
+class AurelleReverbAudioProcessor final : public juce::AudioProcessor
+{
+public:
+    //==============================================================================
+    /** The settings as last chosen by the panel or a restored state. Each user
+        field is atomic on its own; the audio callback hands them to the engine
+        at the start of the next block.
+    */
+    struct PendingParameters
+    {
+        std::atomic<float> roomSize { 0.5f };
+        std::atomic<float> damping  { 0.5f };
+        std::atomic<float> wetLevel { 0.5f };
+        std::atomic<float> dryLevel { 0.75f };
+        std::atomic<float> width    { 0.5f };
+        float freezeMode = 0.25f;
+    };
+
+    /** Time for the engine's output to fall by 60 dB at the largest room size. */
+    static double reverbTailSeconds();
+
+    /** The size of the saved state. */
+    static constexpr int stateSize = 24;
+
+    //==============================================================================
+    AurelleReverbAudioProcessor();
+    ~AurelleReverbAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    PendingParameters pendingParameters;
+    std::atomic<bool> reverbOn { true };
+
+private:
+    friend class ProcessorProbe;
+
+    void handOverChangedParameters();
+    void copyPendingToApplied();
+
+    juce::CriticalSection stateLock;
+    juce::Reverb reverb;
+    juce::Reverb::Parameters appliedParameters;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelleReverbAudioProcessor)
+};

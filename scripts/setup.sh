@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what building and testing the plug-in needs: Debian packages (only
+# the missing ones) and the JUCE source. Safe to run again: a second run
+# changes nothing and takes about a second.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+    build-essential cmake ninja-build pkg-config dpkg-dev
+    # JUCE on Linux: X11, fonts, OpenGL headers; Debian's JUCE uses the system image and zlib libraries
+    libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
+    libfreetype-dev libfontconfig1-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev libasound2-dev
+    # audio files for the command-line renderer
+    libflac-dev libvorbis-dev libogg-dev
+    # tests and benchmarks
+    libgtest-dev libbenchmark-dev xvfb xauth
+    # metric-compatible stand-in for Arial, which the web link asks for
+    fonts-liberation2 fontconfig
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+"$root/scripts/fetch-juce.sh" "$root/.deps/juce"

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test through CTest. Tests that open windows
+# run on a virtual X display started here. Exits non-zero on any failure.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build"
+
+xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    ctest --test-dir "$build" --output-on-failure --timeout 600

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+/** Test access to the processor's engine and applied settings. */
+class ProcessorProbe
+{
+public:
+    static const juce::Reverb::Parameters& applied (const AurelleReverbAudioProcessor& p)  { return p.appliedParameters; }
+    static juce::Reverb& engine (AurelleReverbAudioProcessor& p)                           { return p.reverb; }
+    static juce::CriticalSection& stateLock (AurelleReverbAudioProcessor& p)               { return p.stateLock; }
+};

@@ -1,0 +1,271 @@
+#include "PluginProcessor.h"
+#include "ProcessorProbe.h"
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    juce::Reverb::Parameters defaultSettings()
+    {
+        juce::Reverb::Parameters p;
+        p.roomSize = 0.5f;
+        p.damping = 0.5f;
+        p.wetLevel = 0.5f;
+        p.dryLevel = 0.75f;
+        p.width = 0.5f;
+        p.freezeMode = 0.25f;
+        return p;
+    }
+
+    void expectSameSettings (const juce::Reverb::Parameters& a, const juce::Reverb::Parameters& b)
+    {
+        EXPECT_EQ (a.roomSize, b.roomSize);
+        EXPECT_EQ (a.damping, b.damping);
+        EXPECT_EQ (a.wetLevel, b.wetLevel);
+        EXPECT_EQ (a.dryLevel, b.dryLevel);
+        EXPECT_EQ (a.width, b.width);
+        EXPECT_EQ (a.freezeMode, b.freezeMode);
+    }
+
+    void process (AurelleReverbAudioProcessor& processor, juce::AudioBuffer<float>& buffer)
+    {
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+    }
+
+    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    }
+}
+
+TEST (Processor, AnswersTheHostsFixedQuestions)
+{
+    AurelleReverbAudioProcessor processor;
+
+    EXPECT_EQ (processor.getName(), "Aurelle Reverb");
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+    EXPECT_TRUE (processor.getParameters().isEmpty());
+
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    processor.setCurrentProgram (3);
+    processor.changeProgramName (0, "Hall");
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getProgramName (7), "");
+}
+
+TEST (Processor, StartsOnWithDefaultSettingsInTheEngine)
+{
+    AurelleReverbAudioProcessor processor;
+
+    EXPECT_TRUE (processor.reverbOn.load());
+    EXPECT_EQ (processor.pendingParameters.roomSize.load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters.damping.load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters.wetLevel.load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters.dryLevel.load(), 0.75f);
+    EXPECT_EQ (processor.pendingParameters.width.load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters.freezeMode, 0.25f);
+    expectSameSettings (ProcessorProbe::applied (processor), defaultSettings());
+    expectSameSettings (ProcessorProbe::engine (processor).getParameters(), defaultSettings());
+}
+
+TEST (Processor, ReportsTheTailOfTheLargestRoom)
+{
+    AurelleReverbAudioProcessor processor;
+
+    // 60 dB of decay at feedback 0.98 over the 1617-sample comb, plus the all-passes.
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 12.9, 0.05);
+}
+
+TEST (Processor, FirstBlockMatchesTheBareEngineWithDefaultSettings)
+{
+    for (const double sampleRate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        AurelleReverbAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, 512);
+
+        juce::Reverb reference;
+        reference.setParameters (defaultSettings());
+        reference.setSampleRate (sampleRate);
+
+        auto buffer = TestSignals::noise (2, 512);
+        auto expected = buffer;
+        reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), 512);
+
+        process (processor, buffer);
+        EXPECT_TRUE (TestSignals::identical (buffer, expected));
+    }
+}
+
+TEST (Processor, OffPassesAudioThroughBitIdentical)
+{
+    AurelleReverbAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    processor.reverbOn = false;
+
+    const auto input = TestSignals::noise (2, 256, 7);
+    auto buffer = input;
+    process (processor, buffer);
+
+    EXPECT_TRUE (TestSignals::identical (buffer, input));
+}
+
+TEST (Processor, ZeroSampleBlockChangesNoAudioButHandsOverSettings)
+{
+    AurelleReverbAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 256);
+    processor.pendingParameters.wetLevel = 0.9f;
+
+    juce::AudioBuffer<float> empty (2, 0);
+    process (processor, empty);
+
+    EXPECT_EQ (ProcessorProbe::applied (processor).wetLevel, 0.9f);
+    EXPECT_EQ (ProcessorProbe::engine (processor).getParameters().wetLevel, 0.9f);
+}
+
+TEST (Processor, HandsChangedSettingsToTheEngineOnlyWhenTheyChange)
+{
+    AurelleReverbAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    auto& engine = ProcessorProbe::engine (processor);
+    auto buffer = TestSignals::noise (2, 64);
+
+    // Two changes between blocks reach the engine together in the next block.
+    processor.pendingParameters.roomSize = 0.8f;
+    processor.pendingParameters.width = 0.1f;
+    process (processor, buffer);
+    EXPECT_EQ (engine.getParameters().roomSize, 0.8f);
+    EXPECT_EQ (engine.getParameters().width, 0.1f);
+    expectSameSettings (ProcessorProbe::applied (processor), engine.getParameters());
+
+    // The engine is given a marker behind the processor's back: a block that
+    // hands settings over would overwrite it.
+    auto marker = defaultSettings();
+    marker.damping = 0.123f;
+    engine.setParameters (marker);
+
+    process (processor, buffer);
+    EXPECT_EQ (engine.getParameters().damping, 0.123f) << "steady state must not call the engine";
+
+    processor.pendingParameters.roomSize = 0.8f;  // the value already applied
+    process (processor, buffer);
+    EXPECT_EQ (engine.getParameters().damping, 0.123f) << "an unchanged value must not call the engine";
+
+    // A NaN never compares equal, so it is handed over at every block.
+    processor.pendingParameters.roomSize = std::numeric_limits<float>::quiet_NaN();
+    process (processor, buffer);
+    engine.setParameters (marker);
+    process (processor, buffer);
+    EXPECT_TRUE (std::isnan (engine.getParameters().roomSize));
+}
+
+TEST (Processor, TailContinuesWhereItStoppedAfterOffAndOn)
+{
+    constexpr int blockSize = 512;
+    AurelleReverbAudioProcessor processor;
+    processor.prepareToPlay (44100.0, blockSize);
+
+    juce::Reverb reference;
+    reference.setParameters (defaultSettings());
+    reference.setSampleRate (44100.0);
+
+    // An impulse and a few blocks of its decay, by both.
+    for (int i = 0; i < 4; ++i)
+    {
+        auto block = i == 0 ? TestSignals::impulse (2, blockSize) : juce::AudioBuffer<float> (2, blockSize);
+        if (i > 0)
+            block.clear();
+        auto expected = block;
+        process (processor, block);
+        reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), blockSize);
+    }
+
+    processor.reverbOn = false;
+    for (int i = 0; i < 10; ++i)
+    {
+        juce::AudioBuffer<float> silence (2, blockSize);
+        silence.clear();
+        process (processor, silence);
+        EXPECT_EQ (TestSignals::peak (silence), 0.0f);
+    }
+
+    processor.reverbOn = true;
+    juce::AudioBuffer<float> resumed (2, blockSize);
+    resumed.clear();
+    auto expected = resumed;
+    process (processor, resumed);
+    reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), blockSize);
+
+    EXPECT_GT (TestSignals::peak (resumed), 0.0f);
+    EXPECT_TRUE (TestSignals::identical (resumed, expected));
+}
+
+TEST (Processor, PrepareAtANewRateClearsTheTail)
+{
+    AurelleReverbAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    auto block = TestSignals::impulse (2, 512);
+    process (processor, block);
+
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> silence (2, 512);
+    silence.clear();
+    process (processor, silence);
+
+    EXPECT_EQ (TestSignals::peak (silence), 0.0f);
+}
+
+TEST (Processor, AcceptsOnlyMatchingMonoAndStereoLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    const struct { Set in, out; bool accepted; } cases[] = {
+        { Set::stereo(),         Set::stereo(),         true },
+        { Set::mono(),           Set::mono(),           true },
+        { Set::mono(),           Set::stereo(),         false },
+        { Set::stereo(),         Set::mono(),           false },
+        { Set::disabled(),       Set::stereo(),         false },
+        { Set::disabled(),       Set::disabled(),       false },
+        { Set::create5point1(),  Set::create5point1(),  false },
+        { Set::quadraphonic(),   Set::quadraphonic(),   false },
+    };
+
+    AurelleReverbAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
+        EXPECT_EQ (processor.isBusesLayoutSupported (layout (c.in, c.out)), c.accepted);
+    }
+}
+
+TEST (Processor, MonoRunsTheEnginesMonoPathOnTheOnlyChannel)
+{
+    AurelleReverbAudioProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
+    processor.prepareToPlay (44100.0, 256);
+
+    juce::Reverb reference;
+    reference.setParameters (defaultSettings());
+    reference.setSampleRate (44100.0);
+
+    auto buffer = TestSignals::noise (1, 256, 3);
+    auto expected = buffer;
+    reference.processMono (expected.getWritePointer (0), 256);
+
+    process (processor, buffer);
+    EXPECT_TRUE (TestSignals::identical (buffer, expected));
+}
