@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+/** Loads the built bundle through the framework's VST3 hosting, as a DAW does. */
+namespace PluginHost
+{
+    /** The bundle folder: three levels above its shared object, Contents/<arch>/<name>.so. */
+    inline juce::String bundlePath()
+    {
+        return juce::File (AURELLE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+    }
+
+    inline juce::PluginDescription describeBundle()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundlePath());
+        return found.isEmpty() ? juce::PluginDescription() : *found.getFirst();
+    }
+
+    inline std::unique_ptr<juce::AudioPluginInstance> load (double sampleRate = 44100.0, int blockSize = 512)
+    {
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (describeBundle(), sampleRate, blockSize, error);
+        jassert (instance != nullptr || error.isNotEmpty());
+        return instance;
+    }
+}

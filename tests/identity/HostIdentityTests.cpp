@@ -1,0 +1,221 @@
+// Loads the built bundle's shared object the way a host scans it: dlopen,
+// ModuleEntry, GetPluginFactory, then the factory's own answers through the
+// VST3 interfaces. No JUCE code is linked into this test.
+
+#include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/base/iplugincompatibility.h"
+#include "pluginterfaces/base/funknown.h"
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+
+namespace Steinberg
+{
+    DEF_CLASS_IID (IPluginCompatibility)
+}
+
+using namespace Steinberg;
+
+namespace
+{
+    using Uid = std::array<unsigned char, 16>;
+
+    struct ExpectedClass
+    {
+        Uid cid;
+        const char* category;
+        const char* subCategories;
+    };
+
+    const ExpectedClass expectedClasses[] = {
+        { { 0xAB, 0xCD, 0xEF, 0x01, 0x91, 0x82, 0xFA, 0xEB, 0x4D, 0x61, 0x6E, 0x75, 0x44, 0x6A, 0x77, 0x72 },
+          "Audio Module Class", "Fx|Reverb" },
+        { { 0xAB, 0xCD, 0xEF, 0x01, 0x12, 0x34, 0xAB, 0xCD, 0x4D, 0x61, 0x6E, 0x75, 0x44, 0x6A, 0x77, 0x72 },
+          "Component Controller Class", "Fx|Reverb" },
+        { { 0xAB, 0xCD, 0xEF, 0x01, 0xC0, 0xDE, 0xF0, 0x0D, 0x4D, 0x61, 0x6E, 0x75, 0x44, 0x6A, 0x77, 0x72 },
+          "Plugin Compatibility Class", "" },
+    };
+
+    constexpr auto sdkVersion = "VST 3.7.12";
+
+    std::string fromUtf16 (const char16* text)
+    {
+        std::string result;
+        for (; *text != 0; ++text)
+        {
+            EXPECT_LT (*text, 128) << "expected ASCII text";
+            result += (char) *text;
+        }
+        return result;
+    }
+
+    Uid uidOf (const TUID tuid)
+    {
+        Uid u;
+        std::memcpy (u.data(), tuid, 16);
+        return u;
+    }
+
+    /** The module as a host holds it while scanning. */
+    class LoadedModule
+    {
+    public:
+        LoadedModule()
+        {
+            handle = dlopen (AURELLE_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+            if (handle == nullptr)
+                return;
+
+            auto entry = (bool (*) (void*)) dlsym (handle, "ModuleEntry");
+            getFactory = (IPluginFactory* (*)()) dlsym (handle, "GetPluginFactory");
+            exitModule = (bool (*)()) dlsym (handle, "ModuleExit");
+            entered = entry != nullptr && entry (handle);
+        }
+
+        ~LoadedModule()
+        {
+            if (entered && exitModule != nullptr)
+                exitModule();
+
+            if (handle != nullptr)
+                dlclose (handle);
+        }
+
+        bool isLoaded() const { return entered && getFactory != nullptr && exitModule != nullptr; }
+
+        IPluginFactory* (*getFactory)() = nullptr;
+
+    private:
+        void* handle = nullptr;
+        bool (*exitModule)() = nullptr;
+        bool entered = false;
+    };
+
+    /** Holds one reference to a factory interface and releases it. */
+    template <typename Interface>
+    struct Ref
+    {
+        explicit Ref (Interface* p = nullptr) : ptr (p) {}
+        ~Ref() { if (ptr != nullptr) ptr->release(); }
+        Ref (const Ref&) = delete;
+        Interface* operator->() const { return ptr; }
+        Interface* ptr;
+    };
+
+    class ModuleTest : public testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE (module.isLoaded()) << dlerror();
+        }
+
+        LoadedModule module;
+    };
+}
+
+TEST_F (ModuleTest, FactoryInfoNamesTheMaker)
+{
+    Ref<IPluginFactory> factory (module.getFactory());
+    ASSERT_NE (factory.ptr, nullptr);
+
+    PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
+    EXPECT_STREQ (info.vendor, "CorvaneAudio");
+    EXPECT_STREQ (info.url, "https://www.corvaneaudio.com");
+    EXPECT_STREQ (info.email, "support@corvaneaudio.com");
+    EXPECT_EQ (info.flags, PFactoryInfo::kUnicode);
+    EXPECT_EQ (factory->getFactoryInfo (nullptr), kInvalidArgument);
+}
+
+TEST_F (ModuleTest, ListsExactlyTheThreeClassesInOrder)
+{
+    Ref<IPluginFactory> factory (module.getFactory());
+    ASSERT_EQ (factory->countClasses(), 3);
+
+    IPluginFactory3* factory3 = nullptr;
+    ASSERT_EQ (factory->queryInterface (IPluginFactory3::iid, (void**) &factory3), kResultOk);
+    Ref<IPluginFactory3> factory3Ref (factory3);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        const auto& expected = expectedClasses[i];
+
+        PClassInfo basic;
+        ASSERT_EQ (factory->getClassInfo (i, &basic), kResultOk);
+        EXPECT_EQ (uidOf (basic.cid), expected.cid);
+        EXPECT_STREQ (basic.category, expected.category);
+        EXPECT_STREQ (basic.name, "Aurelle Reverb");
+        EXPECT_EQ (basic.cardinality, PClassInfo::kManyInstances);
+
+        PClassInfo2 info;
+        ASSERT_EQ (factory3->getClassInfo2 (i, &info), kResultOk);
+        EXPECT_EQ (uidOf (info.cid), expected.cid);
+        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (info.category, expected.category);
+        EXPECT_STREQ (info.name, "Aurelle Reverb");
+        EXPECT_EQ (info.classFlags, 0u);
+        EXPECT_STREQ (info.subCategories, expected.subCategories);
+        EXPECT_STREQ (info.vendor, "CorvaneAudio");
+        EXPECT_STREQ (info.version, "1.0.1");
+        EXPECT_STREQ (info.sdkVersion, sdkVersion);
+
+        PClassInfoW wide;
+        ASSERT_EQ (factory3->getClassInfoUnicode (i, &wide), kResultOk);
+        EXPECT_EQ (uidOf (wide.cid), expected.cid);
+        EXPECT_EQ (wide.cardinality, 0x7FFFFFFF);
+        EXPECT_STREQ (wide.category, expected.category);
+        EXPECT_EQ (fromUtf16 (wide.name), "Aurelle Reverb");
+        EXPECT_EQ (wide.classFlags, 0u);
+        EXPECT_STREQ (wide.subCategories, expected.subCategories);
+        EXPECT_EQ (fromUtf16 (wide.vendor), "CorvaneAudio");
+        EXPECT_EQ (fromUtf16 (wide.version), "1.0.1");
+        EXPECT_EQ (fromUtf16 (wide.sdkVersion), sdkVersion);
+    }
+}
+
+TEST_F (ModuleTest, EveryCallOfGetPluginFactoryMakesAnIndependentFactory)
+{
+    Ref<IPluginFactory> first (module.getFactory());
+    Ref<IPluginFactory> second (module.getFactory());
+
+    EXPECT_NE (first.ptr, second.ptr);
+    EXPECT_EQ (first->addRef(), 2u);
+    EXPECT_EQ (first->release(), 1u);
+    EXPECT_EQ (second->addRef(), 2u);
+    EXPECT_EQ (second->release(), 1u);
+}
+
+TEST_F (ModuleTest, CompatibilityClassWritesAnEmptyJsonArray)
+{
+    Ref<IPluginFactory> factory (module.getFactory());
+
+    IPluginCompatibility* compatibility = nullptr;
+    ASSERT_EQ (factory->createInstance ((FIDString) expectedClasses[2].cid.data(),
+                                        IPluginCompatibility::iid, (void**) &compatibility),
+               kResultOk);
+    Ref<IPluginCompatibility> compatibilityRef (compatibility);
+
+    MemoryStream stream;
+    ASSERT_EQ (compatibility->getCompatibilityJSON (&stream), kResultOk);
+    const std::string json (stream.getData(), (size_t) stream.getSize());
+
+    EXPECT_EQ (json, "[]");
+}
+
+TEST_F (ModuleTest, UnknownClassIsRefused)
+{
+    Ref<IPluginFactory> factory (module.getFactory());
+
+    const Uid unknown {};
+    FUnknown* object = nullptr;
+    EXPECT_EQ (factory->createInstance ((FIDString) unknown.data(), FUnknown::iid, (void**) &object), kNoInterface);
+    EXPECT_EQ (object, nullptr);
+}
