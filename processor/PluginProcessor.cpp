@@ -20,12 +20,13 @@ namespace
     bool operator!= (const juce::Reverb::Parameters& a,
                      const AurelleReverbAudioProcessor::PendingParameters& b) noexcept
     {
-        return a.roomSize != b.roomSize.load()
-            || a.damping != b.damping.load()
-            || a.wetLevel != b.wetLevel.load()
-            || a.dryLevel != b.dryLevel.load()
-            || a.width != b.width.load()
-            || a.freezeMode != b.freezeMode;
+        // Exact comparison on purpose: any change at all, and NaN, is handed over.
+        return ! (juce::exactlyEqual (a.roomSize, b.roomSize.load())
+               && juce::exactlyEqual (a.damping, b.damping.load())
+               && juce::exactlyEqual (a.wetLevel, b.wetLevel.load())
+               && juce::exactlyEqual (a.dryLevel, b.dryLevel.load())
+               && juce::exactlyEqual (a.width, b.width.load())
+               && juce::exactlyEqual (a.freezeMode, b.freezeMode));
     }
 }
 
@@ -166,7 +167,7 @@ void AurelleReverbAudioProcessor::setStateInformation (const void* data, int siz
     pendingParameters.damping  = sanitisedSetting (damping,  defaults.damping);
     pendingParameters.wetLevel = sanitisedSetting (wetLevel, defaults.wetLevel);
     pendingParameters.dryLevel = sanitisedSetting (dryLevel, defaults.dryLevel);
-    reverbOn = (onFlag != 0.0f);
+    reverbOn = ! juce::exactlyEqual (onFlag, 0.0f);
 
     // Under the callback lock, so the engine is never updated while a block runs.
     const juce::ScopedLock audioLock (getCallbackLock());

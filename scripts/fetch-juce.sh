@@ -7,8 +7,13 @@ set -euo pipefail
 
 dest=${1:?usage: fetch-juce.sh DEST_DIR}
 want_version=8.0.6
+patches_dir=$(cd "$(dirname "$0")" && pwd)/patches
 
-if [ -f "$dest/.fetched-$want_version" ]; then
+# The marker names the version and the patches applied, so a changed patch
+# brings a fresh tree.
+marker="$dest/.fetched-$want_version-$(cat "$patches_dir"/*.patch | sha256sum | cut -c1-16)"
+
+if [ -f "$marker" ]; then
     exit 0
 fi
 
@@ -52,5 +57,9 @@ dsc=$(ls "$work/src"/juce_*.dsc | head -n 1)
 rm -rf "$dest"
 mkdir -p "$(dirname "$dest")"
 dpkg-source --no-check -x "$dsc" "$dest"
-touch "$dest/.fetched-$want_version"
+for p in "$patches_dir"/*.patch; do
+    echo "fetch-juce: applying $(basename "$p")"
+    patch -d "$dest" -p1 --binary --forward --quiet < "$p"
+done
+touch "$marker"
 echo "fetch-juce: JUCE unpacked in $dest"

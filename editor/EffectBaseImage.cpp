@@ -1,0 +1,47 @@
+#include "EffectBaseImage.h"
+
+#include "AurelleReverb_1_0_0_BinaryData.h"
+
+namespace
+{
+    juce::Image loadResource (int index)
+    {
+        const auto& resource = AurelleReverb_1_0_0_BinaryData::resources[index];
+        return juce::ImageCache::getFromMemory (resource.data, resource.size);
+    }
+}
+
+EffectBaseImage::EffectBaseImage()
+    : onImage (loadResource (303)),
+      offImage (loadResource (302)),
+      image (onImage)
+{
+}
+
+EffectBaseImage::~EffectBaseImage() = default;
+
+juce::Rectangle<int> EffectBaseImage::targetArea (int width, int height, float scale)
+{
+    // The mixed precision is deliberate: it fixes the exact pixel edges.
+    const float margin = 1.0f - scale;
+    return { (int) (0.5 * (double) ((float) width * margin)),
+             (int) (((double) height * 0.6) * (double) margin),
+             (int) ((double) width * 0.9),
+             (int) ((double) height * 0.9) };
+}
+
+juce::Rectangle<float> EffectBaseImage::pictureArea() const
+{
+    return juce::RectanglePlacement (juce::RectanglePlacement::centred)
+        .appliedTo (image.getBounds().toFloat(), targetArea (getWidth(), getHeight(), scale).toFloat());
+}
+
+void EffectBaseImage::paint (juce::Graphics& g)
+{
+    if (image.isNull())
+        return;
+
+    g.drawImage (image, targetArea (getWidth(), getHeight(), scale).toFloat(), juce::RectanglePlacement::centred);
+}
+
+void EffectBaseImage::resized() {}

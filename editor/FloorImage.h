@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+//==============================================================================
+/** The floor under the pedal: a texture stretched over the whole component. */
+class FloorImage final : public juce::Component
+{
+public:
+    FloorImage();
+    ~FloorImage() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    juce::Image image;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FloorImage)
+};
