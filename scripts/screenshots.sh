@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Writes docs/editor.png and docs/editor-off.png: the plug-in window at its
+# default size (283 x 500), drawn at twice its pixel density.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake --build "$build" --target EditorScreenshots
+xvfb-run --auto-servernum "$build/tools/screenshots/EditorScreenshots" "$root/docs" 2
