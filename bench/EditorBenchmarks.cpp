@@ -1,0 +1,207 @@
+// What opening the window costs: the editor opened and painted once with the
+// image cache empty and full, beside decoding the embedded pictures alone;
+// a resize to the largest size; and the decoded pictures' memory.
+
+#include "BenchSupport.h"
+#include "EditorProbe.h"
+
+#include "AurelleReverb_1_0_0_BinaryData.h"
+
+#include <malloc.h>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+    using EditorPtr = std::unique_ptr<juce::AudioProcessorEditor>;
+
+    EditorPtr openAndPaint (AurelleReverbAudioProcessor& processor, int width, int height)
+    {
+        EditorPtr editor (processor.createEditor());
+        editor->setSize (width, height);
+        benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f));
+        return editor;
+    }
+
+    std::vector<juce::Image> decodeAllPictures()
+    {
+        std::vector<juce::Image> pictures;
+        pictures.reserve ((size_t) AurelleReverb_1_0_0_BinaryData::resourceCount);
+
+        for (const auto& resource : AurelleReverb_1_0_0_BinaryData::resources)
+            pictures.push_back (juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size));
+
+        return pictures;
+    }
+
+    /** Closes the editor and delivers what it left on the message queue
+        (the sliders' asynchronous updates), as a host's message loop would.
+    */
+    void close (EditorPtr& editor)
+    {
+        editor.reset();
+        EditorProbe::dispatchPendingMessages();
+    }
+
+    void editorOpen (benchmark::State& state, bool cold)
+    {
+        // Long enough that the cache's own timer never empties it mid-run.
+        juce::ImageCache::setCacheTimeout (3600 * 1000);
+
+        AurelleReverbAudioProcessor processor;
+        EditorPtr editor;
+        std::vector<juce::Image> decoded;
+
+        auto prepare = [&]
+        {
+            close (editor);
+            decoded.clear();
+
+            if (cold)
+                juce::ImageCache::releaseUnusedImages();
+        };
+
+        auto ours = [&] { editor = openAndPaint (processor, 283, 500); };
+        auto reference = [&] { decoded = decodeAllPictures(); };
+
+        if (! cold)
+            editor = openAndPaint (processor, 283, 500);
+
+        double oursSeconds = 0.0, referenceSeconds = 0.0;
+        bench::sideBySide (state, 1, prepare, ours, reference, oursSeconds, referenceSeconds);
+        prepare();
+
+        const std::string what = cold ? "Open editor and paint at 283 x 500, cold (empty image cache)"
+                                      : "Open editor and paint at 283 x 500, warm (cached pictures)";
+        const auto check = cold ? bench::Check::ratioAtMost : bench::Check::valueBelow;
+        bench::recordRow (cold ? "openCold" : "openWarm",
+                          { what, oursSeconds * 1.0e3, "decoding the 304 pictures alone", referenceSeconds * 1.0e3,
+                            "ms", check, cold ? 1.25 : 15.0 });
+    }
+
+    void resize (benchmark::State& state)
+    {
+        juce::ImageCache::setCacheTimeout (3600 * 1000);
+
+        AurelleReverbAudioProcessor processor;
+        auto editor = openAndPaint (processor, 283, 500);
+
+        auto paint = [&] { benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)); };
+        auto prepare = [&] { editor->setSize (283, 500); };
+        auto ours = [&] { editor->setSize (1200, 2118); paint(); };
+
+        double oursSeconds = 0.0, referenceSeconds = 0.0;
+        bench::sideBySide (state, 1, prepare, ours, paint, oursSeconds, referenceSeconds);
+        close (editor);
+
+        bench::recordRow ("resize", { "Resize 283 x 500 to 1200 x 2118 and repaint (18x the pixels)",
+                                      oursSeconds * 1.0e3, "repainting at 283 x 500", referenceSeconds * 1.0e3, "ms" });
+    }
+
+    //==============================================================================
+    /** Every picture an open editor holds: the floor, both pedals and each
+        knob's 301 frames.
+    */
+    std::vector<juce::Image> picturesHeldBy (juce::AudioProcessorEditor& editor, bool knobsOnly)
+    {
+        auto& panel = EditorProbe::panel (static_cast<AurelleReverbAudioProcessorEditor&> (editor));
+        std::vector<juce::Image> pictures;
+
+        if (! knobsOnly)
+        {
+            pictures.push_back (EditorProbe::floor (panel).image);
+            pictures.push_back (EditorProbe::effectBase (panel).onImage);
+            pictures.push_back (EditorProbe::effectBase (panel).offImage);
+        }
+
+        for (auto* knob : EditorProbe::knobs (panel))
+            for (int i = 0; i < KnobImage::frameCount; ++i)
+                pictures.push_back (EditorProbe::frame (*knob, i));
+
+        return pictures;
+    }
+
+    /** Bytes of distinct decoded pixel data: pictures shared through the
+        image cache count once, however many holders they have.
+    */
+    double distinctMegabytes (const std::vector<juce::Image>& pictures)
+    {
+        std::set<const juce::ImagePixelData*> seen;
+        double bytes = 0.0;
+
+        for (const auto& picture : pictures)
+            if (seen.insert (picture.getPixelData().get()).second)
+                bytes += (double) picture.getWidth() * picture.getHeight() * 4;
+
+        return bytes / 1.0e6;
+    }
+
+    /** Heap bytes in use, from the allocator's own count: unlike the resident
+        set size, it is not hidden by memory an earlier benchmark freed.
+    */
+    double heapMegabytes()
+    {
+        const auto info = mallinfo2();
+        return (double) (info.uordblks + info.hblkhd) / 1.0e6;
+    }
+
+    void pictureMemory (benchmark::State& state)
+    {
+        constexpr double knobFrameMegabytes = KnobImage::frameCount * 190.0 * 191.0 * 4.0 / 1.0e6;
+
+        double one = 0.0, two = 0.0, knobsOne = 0.0, knobsTwo = 0.0, heapOne = 0.0, heapTwo = 0.0;
+
+        for (auto _ : state)
+        {
+            juce::ImageCache::releaseUnusedImages();
+            AurelleReverbAudioProcessor firstProcessor, secondProcessor;
+
+            const auto heapBefore = heapMegabytes();
+            auto first = openAndPaint (firstProcessor, 283, 500);
+            const auto heapWithOne = heapMegabytes();
+            auto second = openAndPaint (secondProcessor, 283, 500);
+            const auto heapWithTwo = heapMegabytes();
+
+            auto all = picturesHeldBy (*first, false);
+            one = distinctMegabytes (all);
+            knobsOne = distinctMegabytes (picturesHeldBy (*first, true));
+
+            for (auto& picture : picturesHeldBy (*second, false))
+                all.push_back (picture);
+
+            two = distinctMegabytes (all);
+
+            auto knobs = picturesHeldBy (*first, true);
+            for (auto& picture : picturesHeldBy (*second, true))
+                knobs.push_back (picture);
+
+            knobsTwo = distinctMegabytes (knobs);
+            heapOne = heapWithOne - heapBefore;
+            heapTwo = heapWithTwo - heapBefore;
+
+            close (first);
+            close (second);
+        }
+
+        // Shared frames: five knobs hold one set, not five.
+        bench::recordRow ("knobMemory", { "Decoded knob frames, one editor (5 knobs)", knobsOne,
+                                          "one set of 301 frames, 190 x 191 x 4 bytes", knobFrameMegabytes, "MB",
+                                          bench::Check::ratioAtMost, 1.01 });
+        bench::recordRow ("knobMemoryTwo", { "Decoded knob frames, two editors open", knobsTwo,
+                                             "one set of 301 frames", knobFrameMegabytes, "MB",
+                                             bench::Check::ratioAtMost, 1.01 });
+        bench::recordRow ("memoryTwo", { "Decoded pictures (all 304), two editors open", two,
+                                         "the same, one editor", one, "MB", bench::Check::ratioAtMost, 1.01 });
+        bench::recordRow ("heapFirst", { "Heap growth, first editor opened (cold cache)", heapOne,
+                                         "its decoded pictures", one, "MB" });
+        bench::recordRow ("heapSecond", { "Heap growth, second editor opened beside it", heapTwo - heapOne,
+                                          "the first editor's growth", heapOne, "MB" });
+    }
+}
+
+BENCHMARK_CAPTURE (editorOpen, cold, true)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (15);
+// Each iteration also decodes every picture for the reference, hence the fixed count.
+BENCHMARK_CAPTURE (editorOpen, warm, false)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (25);
+BENCHMARK (resize)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (pictureMemory)->Iterations (1);

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release in their own tree (build-bench), runs them
+# on a virtual X display (the editor needs one) and prints the summary table
+# that BENCHMARKS.md holds. Extra arguments go to the benchmark program, e.g.
+# --benchmark_filter=stereo.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="$root/build-bench"
+
+"$root/scripts/setup.sh"
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DAURELLE_BENCHMARKS=ON -DBUILD_TESTING=OFF > /dev/null
+cmake --build "$build" --target AurelleBenchmarks
+
+xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
+    "$build/bench/AurelleBenchmarks" "$@"
