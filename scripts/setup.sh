@@ -15,6 +15,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev xvfb xauth
+    # sanitizer builds and the fuzzer (clang with its runtimes); the demo clip and pictures
+    clang libclang-rt-14-dev sox gnuplot-nox
     # metric-compatible stand-in for Arial, which the web link asks for
     fonts-liberation2 fontconfig
 )

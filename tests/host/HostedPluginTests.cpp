@@ -1,4 +1,5 @@
 #include "PluginHost.h"
+#include "PluginState.h"
 
 #include <gtest/gtest.h>
 
@@ -35,26 +36,6 @@ namespace
                 return false;
 
         return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples();
-    }
-
-    /** The component's own state inside the host's saved blob. */
-    juce::MemoryBlock componentState (const juce::MemoryBlock& hostState)
-    {
-        juce::MemoryBlock result;
-        if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
-            if (auto* component = xml->getChildByName ("IComponent"))
-                result.fromBase64Encoding (component->getAllSubText());
-        return result;
-    }
-
-    juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
-    {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        xml->getChildByName ("IComponent")->deleteAllTextElements();
-        xml->getChildByName ("IComponent")->addTextElement (component.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
     }
 
     juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
@@ -147,7 +128,7 @@ TEST (HostedPlugin, HostSavedStateRestoresIntoAFreshInstance)
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
-    const auto component = componentState (saved);
+    const auto component = PluginState::componentState (saved);
 
     // Our 24 bytes come first, then the framework's trailer.
     ASSERT_GT (component.getSize(), 24u);
@@ -164,7 +145,7 @@ TEST (HostedPlugin, HostSavedStateRestoresIntoAFreshInstance)
         settings.writeFloat (v);
     juce::MemoryBlock edited (component);
     edited.copyFrom (settings.getData(), 0, settings.getDataSize());
-    const auto project = withComponentState (saved, edited);
+    const auto project = PluginState::withComponentState (saved, edited);
 
     auto second = PluginHost::load();
     ASSERT_NE (second, nullptr);
@@ -172,7 +153,7 @@ TEST (HostedPlugin, HostSavedStateRestoresIntoAFreshInstance)
 
     juce::MemoryBlock resaved;
     second->getStateInformation (resaved);
-    EXPECT_EQ (componentState (resaved), edited);
+    EXPECT_EQ (PluginState::componentState (resaved), edited);
 
     // Switched off by the restore: audio passes through untouched.
     second->prepareToPlay (44100.0, 256);

@@ -1,0 +1,343 @@
+// How DAWs drive a VST3 effect, applied to the built bundle: every sample rate
+// and block size, repeated and reordered preparation, the host's bypass, the
+// reported tail, and saved states from projects, other threads and garbage.
+
+#include "HostChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace HostChecks;
+
+namespace
+{
+    std::unique_ptr<juce::AudioPluginInstance> loadWith (const Settings& settings, double sampleRate = 44100.0, int blockSize = 512)
+    {
+        auto plugin = PluginHost::load (sampleRate, blockSize);
+
+        if (plugin != nullptr)
+            PluginState::restore (*plugin, settings.bytes());
+
+        return plugin;
+    }
+
+    /** Runs the input through the plug-in in blocks of the given sizes, cycling through them. */
+    juce::AudioBuffer<float> process (juce::AudioPluginInstance& plugin, const juce::AudioBuffer<float>& input,
+                                      const std::vector<int>& blockSizes)
+    {
+        auto output = input;
+        juce::MidiBuffer midi;
+        size_t next = 0;
+
+        for (int start = 0; start < output.getNumSamples();)
+        {
+            const auto numSamples = std::min (blockSizes[next++ % blockSizes.size()], output.getNumSamples() - start);
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, numSamples);
+            plugin.processBlock (block, midi);
+            start += numSamples;
+        }
+
+        return output;
+    }
+
+    /** Noise for half the length, then silence while the reverb rings out. */
+    juce::AudioBuffer<float> noiseThenSilence (int numChannels, int numSamples)
+    {
+        auto buffer = noise (numChannels, numSamples);
+        buffer.clear (numSamples / 2, numSamples - numSamples / 2);
+        return buffer;
+    }
+
+    juce::Reverb::Parameters engineSettings (const Settings& s)
+    {
+        juce::Reverb::Parameters p;
+        p.roomSize = s.roomSize;
+        p.damping = s.damping;
+        p.wetLevel = s.wetLevel;
+        p.dryLevel = s.dryLevel;
+        p.width = s.width;
+        p.freezeMode = 0.25f;
+        return p;
+    }
+}
+
+//==============================================================================
+TEST (Processing, EveryRateAndBlockSizeGivesFiniteBoundedOutput)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        for (const auto blockSize : { 1, 17, 64, 512, 1024, 4096 })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, blocks of " + juce::String (blockSize));
+
+            auto plugin = loadWith (loudest(), sampleRate, blockSize);
+            ASSERT_NE (plugin, nullptr);
+            plugin->prepareToPlay (sampleRate, blockSize);
+
+            OutputStats stats;
+            stats.add (process (*plugin, noiseThenSilence (2, (int) sampleRate / 2), { blockSize }));
+            plugin->releaseResources();
+
+            EXPECT_EQ (stats.nonFinite, 0);
+            EXPECT_EQ (stats.subnormal, 0);
+            EXPECT_LE (stats.peak, outputBound);
+            EXPECT_GT (stats.peak, 0.1f);
+        }
+    }
+}
+
+TEST (Processing, ABlockSizeThatChangesEveryCallGivesTheSameAudio)
+{
+    // A host may hand over any number of samples up to the prepared size.
+    std::vector<int> sizes;
+    juce::Random random (11);
+    for (int i = 0; i < 64; ++i)
+        sizes.push_back (1 + random.nextInt (4096));
+    sizes.insert (sizes.begin(), { 1, 4096, 17, 2, 4095 });
+
+    const auto input = noiseThenSilence (2, 96000);
+
+    auto varying = loadWith (loudest(), 48000.0, 4096);
+    ASSERT_NE (varying, nullptr);
+    varying->prepareToPlay (48000.0, 4096);
+    const auto output = process (*varying, input, sizes);
+
+    auto steady = loadWith (loudest(), 48000.0, 4096);
+    ASSERT_NE (steady, nullptr);
+    steady->prepareToPlay (48000.0, 4096);
+    const auto expected = process (*steady, input, { 4096 });
+
+    OutputStats stats;
+    stats.add (output);
+    EXPECT_EQ (stats.nonFinite, 0);
+    EXPECT_EQ (stats.subnormal, 0);
+    EXPECT_LE (stats.peak, outputBound);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (output.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * (size_t) input.getNumSamples()), 0)
+            << "channel " << c;
+}
+
+TEST (Processing, PreparingAgainStartsFromSilenceAtTheNewRate)
+{
+    // Hosts prepare twice in a row, or release and prepare again, at the same
+    // or another rate (a changed project rate, an offline bounce): the reverb
+    // must then start afresh, as the engine does at that rate, with no tail of
+    // what came before. (The framework's hosting skips a second prepare with
+    // the same rate and block size, so the block size changes here.)
+    const struct { const char* name; bool releaseFirst; double secondRate; } cases[] = {
+        { "prepared twice at the same rate",      false, 44100.0 },
+        { "prepared twice at another rate",       false, 96000.0 },
+        { "released, prepared at the same rate",  true,  44100.0 },
+        { "released, prepared at another rate",   true,  96000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto plugin = loadWith ({}, 44100.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (44100.0, 512);
+        process (*plugin, noise (2, 22050), { 512 });
+
+        if (c.releaseFirst)
+            plugin->releaseResources();
+
+        plugin->prepareToPlay (c.secondRate, 256);
+
+        const auto input = noise (2, 8192, 7);
+        const auto output = process (*plugin, input, { 256 });
+
+        juce::Reverb reference;
+        reference.setParameters (engineSettings ({}));
+        reference.setSampleRate (c.secondRate);
+        auto expected = input;
+        reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
+
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (std::memcmp (output.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * 8192), 0)
+                << "channel " << ch;
+
+        plugin->releaseResources();
+    }
+}
+
+TEST (Processing, HostBypassPassesAudioThrough)
+{
+    auto plugin = loadWith (loudest(), 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    process (*plugin, noise (2, 4096), { 512 }); // some reverb going on
+
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto input = noise (2, 4096, 9);
+    const auto output = process (*plugin, input, { 512 });
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (output.getReadPointer (c), input.getReadPointer (c), sizeof (float) * 4096), 0) << "channel " << c;
+
+    // Bypass off again: the reverb is back.
+    bypass->setValueNotifyingHost (0.0f);
+    const auto wet = process (*plugin, input, { 512 });
+    EXPECT_NE (std::memcmp (wet.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4096), 0);
+    plugin->releaseResources();
+}
+
+TEST (Processing, AZeroSampleBlockChangesNothing)
+{
+    const auto input = noise (2, 2048);
+
+    auto plugin = loadWith ({}, 44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    plugin->processBlock (empty, midi);
+    const auto output = process (*plugin, input, { 512, 0, 512, 0 });
+
+    auto reference = loadWith ({}, 44100.0, 512);
+    ASSERT_NE (reference, nullptr);
+    reference->prepareToPlay (44100.0, 512);
+    const auto expected = process (*reference, input, { 512 });
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (output.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * 2048), 0) << "channel " << c;
+}
+
+//==============================================================================
+TEST (Tail, AnImpulseFallsBy60DecibelsWithinTheReportedTail)
+{
+    const struct { const char* name; Settings settings; double sampleRate; } cases[] = {
+        { "defaults, wet only",            { 0.5f, 0.5f, 0.5f, 1.0f, 0.0f, true }, 44100.0 },
+        { "largest room, no damping",      { 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, true }, 44100.0 },
+        { "largest room, narrow, 96 kHz",  { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, true }, 96000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        auto plugin = loadWith (c.settings, c.sampleRate, 4096);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (c.sampleRate, 4096);
+
+        const auto tail = plugin->getTailLengthSeconds();
+        EXPECT_GT (tail, 1.0);
+        EXPECT_LT (tail, 30.0);
+
+        const auto tailSamples = (int) std::ceil (tail * c.sampleRate);
+        juce::AudioBuffer<float> response (2, tailSamples);
+        response.clear();
+        response.setSample (0, 0, 1.0f);
+        response.setSample (1, 0, 1.0f);
+        response = process (*plugin, response, { 4096 });
+
+        OutputStats stats;
+        stats.add (response);
+        EXPECT_EQ (stats.nonFinite, 0);
+        EXPECT_EQ (stats.subnormal, 0);
+        ASSERT_GT (stats.peak, 0.0f);
+
+        // The last 50 ms before the reported tail ends, per channel.
+        const auto windowLength = (int) (c.sampleRate / 20.0);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto end = response.getMagnitude (ch, tailSamples - windowLength, windowLength);
+            EXPECT_LT (juce::Decibels::gainToDecibels (end / stats.peak), -60.0f) << "channel " << ch;
+        }
+
+        plugin->releaseResources();
+    }
+}
+
+//==============================================================================
+TEST (State, HostSavedStateSavesBackByteIdentical)
+{
+    const Settings cases[] = {
+        {},
+        { 0.9f, 0.2f, 0.1f, 0.8f, 0.3f, false },
+        { 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, true },
+        { 0.123456f, 0.654321f, 0.999999f, 0.000001f, 0.5f, true },
+    };
+
+    for (const auto& settings : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString (settings.bytes().getData(), 24).toStdString());
+
+        auto first = loadWith (settings);
+        ASSERT_NE (first, nullptr);
+        juce::MemoryBlock project;
+        first->getStateInformation (project);
+
+        // The component state keeps our 24 bytes and the framework's trailer.
+        const auto component = PluginState::componentState (project);
+        ASSERT_GT (component.getSize(), 24u);
+        EXPECT_EQ (hex (juce::MemoryBlock (component.getData(), 24)), hex (settings.bytes()));
+        const juce::String magic ("JUCEPrivateData");
+        EXPECT_EQ (std::memcmp (static_cast<const char*> (component.getData()) + component.getSize() - (size_t) magic.length(),
+                                magic.toRawUTF8(), (size_t) magic.length()), 0);
+
+        auto second = PluginHost::load();
+        ASSERT_NE (second, nullptr);
+        second->setStateInformation (project.getData(), (int) project.getSize());
+
+        juce::MemoryBlock resaved;
+        second->getStateInformation (resaved);
+        EXPECT_EQ (hex (resaved), hex (project));
+    }
+}
+
+TEST (State, RandomBytesOfEveryLengthRestoreSafely)
+{
+    // Each setting restores clamped into 0..1, NaN becomes its default, a flag
+    // that is not zero means on, and a short block reads 0 (off) for what is
+    // missing. An empty state is not passed on by the framework: nothing changes.
+    const float defaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.75f };
+
+    auto plugin = PluginHost::load (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (44100.0, 512);
+    juce::Random random (23);
+
+    for (int length = 0; length <= 64; ++length)
+    {
+        for (int attempt = 0; attempt < 4; ++attempt)
+        {
+            SCOPED_TRACE ("length " + std::to_string (length) + ", attempt " + std::to_string (attempt));
+
+            juce::MemoryBlock bytes ((size_t) length);
+            random.fillBitsRandomly (bytes.getData(), bytes.getSize());
+            const auto before = savedComponentState (*plugin);
+            ASSERT_TRUE (PluginState::restore (*plugin, bytes));
+
+            juce::MemoryInputStream in (bytes, false);
+            float expected[6] {};
+            for (auto& v : expected)
+                v = in.getNumBytesRemaining() >= 4 ? in.readFloat() : 0.0f;
+            for (int i = 0; i < 5; ++i)
+                expected[i] = std::isnan (expected[i]) ? defaults[i] : juce::jlimit (0.0f, 1.0f, expected[i]);
+            expected[5] = expected[5] != 0.0f ? 1.0f : 0.0f; // NaN too
+            if (length == 0)
+                std::memcpy (expected, before.getData(), 24);
+
+            const auto saved = savedComponentState (*plugin);
+            ASSERT_GE (saved.getSize(), 24u);
+            EXPECT_EQ (std::memcmp (saved.getData(), expected, 24), 0)
+                << "saved back " << juce::String::toHexString (saved.getData(), 24);
+
+            OutputStats stats;
+            stats.add (process (*plugin, noise (2, 512, length), { 512 }));
+            EXPECT_EQ (stats.nonFinite, 0);
+            EXPECT_LE (stats.peak, outputBound);
+        }
+    }
+
+    plugin->releaseResources();
+}
