@@ -8,17 +8,7 @@
 
 namespace
 {
-    juce::Reverb::Parameters defaultSettings()
-    {
-        juce::Reverb::Parameters p;
-        p.roomSize = 0.5f;
-        p.damping = 0.5f;
-        p.wetLevel = 0.5f;
-        p.dryLevel = 0.75f;
-        p.width = 0.5f;
-        p.freezeMode = 0.25f;
-        return p;
-    }
+    using TestSignals::defaultSettings;
 
     void expectSameSettings (const juce::Reverb::Parameters& a, const juce::Reverb::Parameters& b)
     {

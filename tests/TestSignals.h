@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-/** Small signal helpers shared by the tests. */
+/** Small signal and settings helpers shared by the tests. */
 namespace TestSignals
 {
     inline juce::AudioBuffer<float> noise (int numChannels, int numSamples, juce::int64 seed = 1)
@@ -18,6 +18,19 @@ namespace TestSignals
                 buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
 
         return buffer;
+    }
+
+    /** The plug-in's default settings, as the engine receives them. */
+    inline juce::Reverb::Parameters defaultSettings()
+    {
+        juce::Reverb::Parameters p;
+        p.roomSize = 0.5f;
+        p.damping = 0.5f;
+        p.wetLevel = 0.5f;
+        p.dryLevel = 0.75f;
+        p.width = 0.5f;
+        p.freezeMode = 0.25f;
+        return p;
     }
 
     inline juce::AudioBuffer<float> impulse (int numChannels, int numSamples)

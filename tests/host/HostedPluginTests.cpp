@@ -1,41 +1,17 @@
 #include "PluginHost.h"
 #include "PluginState.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+    using TestSignals::defaultSettings;
+    using TestSignals::identical;
+
     juce::AudioBuffer<float> noise (int numChannels, int numSamples)
     {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        juce::Random random (5);
-
-        for (int c = 0; c < numChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
-
-        return buffer;
-    }
-
-    juce::Reverb::Parameters defaultSettings()
-    {
-        juce::Reverb::Parameters p;
-        p.roomSize = 0.5f;
-        p.damping = 0.5f;
-        p.wetLevel = 0.5f;
-        p.dryLevel = 0.75f;
-        p.width = 0.5f;
-        p.freezeMode = 0.25f;
-        return p;
-    }
-
-    bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-    {
-        for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
-                return false;
-
-        return a.getNumChannels() == b.getNumChannels() && a.getNumSamples() == b.getNumSamples();
+        return TestSignals::noise (numChannels, numSamples, 5);
     }
 
     juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
