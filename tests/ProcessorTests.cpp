@@ -26,13 +26,7 @@ namespace
         processor.processBlock (buffer, midi);
     }
 
-    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    }
+    using TestSignals::layout;
 }
 
 TEST (Processor, AnswersTheHostsFixedQuestions)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <cstring>
@@ -31,6 +31,15 @@ namespace TestSignals
         p.width = 0.5f;
         p.freezeMode = 0.25f;
         return p;
+    }
+
+    /** One main input and one main output bus with these channel sets. */
+    inline juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
     }
 
     inline juce::AudioBuffer<float> impulse (int numChannels, int numSamples)

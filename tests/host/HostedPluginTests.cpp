@@ -14,13 +14,7 @@ namespace
         return TestSignals::noise (numChannels, numSamples, 5);
     }
 
-    juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    }
+    using TestSignals::layout;
 }
 
 TEST (HostedPlugin, ScanFindsOneReverbEffect)
