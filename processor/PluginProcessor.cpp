@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "PluginEditor.h"
+#include "ReverbEngineLimits.h"
 
 #include <cmath>
 
@@ -33,18 +34,17 @@ namespace
 //==============================================================================
 double AurelleReverbAudioProcessor::reverbTailSeconds()
 {
-    // The engine's eight parallel comb filters feed back through a one-pole
-    // low-pass of unity gain at DC, so their slowest decay is the feedback
-    // gain itself: roomSize * 0.28 + 0.7, which is 0.98 at room size 1.
-    // The longest comb delays 1617 samples at 44.1 kHz (the delays scale
-    // with the sample rate, so the time does not). Falling by 60 dB takes
-    // ln(0.001) / ln(0.98) = 341.9 round trips of 36.7 ms: 12.54 s.
+    // The engine's eight parallel comb filters decay slowest at room size 1,
+    // by a factor of 0.98 per round trip of the longest comb, 1617 samples at
+    // 44.1 kHz. Falling by 60 dB takes ln(0.001) / ln(0.98) = 341.9 round
+    // trips of 36.7 ms: 12.54 s.
     // The four series all-passes (gain 0.5, 556 + 441 + 341 + 225 samples)
     // each need ln(0.001) / ln(0.5) = 10 round trips to fall by 60 dB after
     // that: another 0.35 s. Total: about 12.9 s.
+    using namespace ReverbEngineLimits;
     const double sixtyDecibels = std::log (0.001);
-    const double combSeconds = sixtyDecibels / std::log (0.98) * 1617.0 / 44100.0;
-    const double allPassSeconds = sixtyDecibels / std::log (0.5) * (556.0 + 441.0 + 341.0 + 225.0) / 44100.0;
+    const double combSeconds = sixtyDecibels / std::log (largestCombFeedback) * longestLeftCombSamples / tuningSampleRate;
+    const double allPassSeconds = sixtyDecibels / std::log (0.5) * (556.0 + 441.0 + 341.0 + 225.0) / tuningSampleRate;
     return combSeconds + allPassSeconds;
 }
 
@@ -67,7 +67,13 @@ const juce::String AurelleReverbAudioProcessor::getName() const
 
 void AurelleReverbAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    reverb.setSampleRate (sampleRate);
+    // A rate the engine cannot serve would crash it or size its delay lines
+    // absurdly: the engine keeps its last rate and the audio passes through
+    // until the host prepares again at a rate it can serve.
+    rateServed = ReverbEngineLimits::servesSampleRate (sampleRate);
+
+    if (rateServed)
+        reverb.setSampleRate (sampleRate);
 }
 
 void AurelleReverbAudioProcessor::releaseResources() {}
@@ -102,7 +108,7 @@ void AurelleReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    if (! reverbOn.load())
+    if (! reverbOn.load() || ! rateServed)
         return;
 
     // A mono layout gives one channel: the engine's mono path runs on it alone.

@@ -76,5 +76,9 @@ private:
     juce::Reverb reverb;
     juce::Reverb::Parameters appliedParameters;
 
+    // Written by prepareToPlay, which hosts call only while no block runs, as
+    // for the engine itself. The engine starts prepared for 44.1 kHz.
+    bool rateServed = true;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelleReverbAudioProcessor)
 };

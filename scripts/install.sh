@@ -24,7 +24,8 @@ demo="$build/demo"
 mkdir -p "$demo"
 sox -q -n -r 48000 -c 1 "$demo/pluck.wav" synth 1.0 pluck A3 fade 0 1.0 0.8
 sox -q -n -r 48000 -c 1 "$demo/snare.wav" synth 0.18 whitenoise fade 0 0.18 0.17 gain -8 pad 1.1
-sox -q -m "$demo/pluck.wav" "$demo/snare.wav" -b 24 "$demo/aurelle-demo-dry.wav" remix 1 1 gain -n -3
+# Peaking at -6 dBFS, so that the reverb's dry gain (1.5 at the default dry level) and its wet signal stay within full scale.
+sox -q -m "$demo/pluck.wav" "$demo/snare.wav" -b 24 "$demo/aurelle-demo-dry.wav" remix 1 1 gain -n -6
 "$build/tools/render/aurelle-render" "$demo/aurelle-demo-dry.wav" "$demo/aurelle-demo-wet.wav" \
     --room-size 0.7 --wet 0.4 --plugin "$dest/Aurelle Reverb.vst3" > /dev/null
 echo "Demo: $demo/aurelle-demo-wet.wav (the reverb on $demo/aurelle-demo-dry.wav)"

@@ -213,6 +213,41 @@ TEST (Processor, PrepareAtANewRateClearsTheTail)
     EXPECT_EQ (TestSignals::peak (silence), 0.0f);
 }
 
+TEST (Processor, PassesAudioThroughAtRatesTheEngineCannotServe)
+{
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<double>::infinity();
+    const struct { double rate; bool served; } cases[] = {
+        { nan,     false }, { inf,   false }, { -inf,    false },
+        { 0.0,     false }, { -48000.0, false }, { 8.0,  false },
+        { 195.9,   false }, { 196.0, true },  { 22050.0, true },
+        { 768000.0, true }, { 1.0e6, true },  { 1.0e6 + 1.0, false },
+        { 3.0e9,   false }, { 1.0e300, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        AurelleReverbAudioProcessor processor;
+        processor.prepareToPlay (c.rate, 512);
+        processor.pendingParameters.wetLevel = 0.8f;
+
+        const auto input = TestSignals::noise (2, 512);
+        auto buffer = input;
+        process (processor, buffer);
+
+        EXPECT_EQ (TestSignals::identical (buffer, input), ! c.served);
+        EXPECT_TRUE (TestSignals::allFinite (buffer));
+        EXPECT_EQ (ProcessorProbe::applied (processor).wetLevel, 0.8f) << "settings are handed over as usual";
+
+        // The next prepare at a rate it can serve brings the reverb back.
+        processor.prepareToPlay (48000.0, 512);
+        buffer = input;
+        process (processor, buffer);
+        EXPECT_FALSE (TestSignals::identical (buffer, input));
+    }
+}
+
 TEST (Processor, AcceptsOnlyMatchingMonoAndStereoLayouts)
 {
     using Set = juce::AudioChannelSet;

@@ -165,6 +165,30 @@ TEST (Processing, PreparingAgainStartsFromSilenceAtTheNewRate)
     }
 }
 
+TEST (Processing, RatesTheEngineCannotServePassAudioThroughUntilTheNextPrepare)
+{
+    auto plugin = loadWith (loudest(), 44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto input = noise (2, 4096);
+
+    for (const auto rate : { 100.0, 3.0e9 })
+    {
+        SCOPED_TRACE (rate);
+        plugin->prepareToPlay (rate, 512);
+        const auto output = process (*plugin, input, { 512 });
+
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ (std::memcmp (output.getReadPointer (c), input.getReadPointer (c), sizeof (float) * 4096), 0) << "channel " << c;
+
+        plugin->releaseResources();
+    }
+
+    plugin->prepareToPlay (48000.0, 512);
+    const auto wet = process (*plugin, input, { 512 });
+    EXPECT_NE (std::memcmp (wet.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4096), 0);
+    plugin->releaseResources();
+}
+
 TEST (Processing, HostBypassPassesAudioThrough)
 {
     auto plugin = loadWith (loudest(), 48000.0, 512);

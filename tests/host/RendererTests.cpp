@@ -5,6 +5,15 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace HostChecks;
 
 namespace
@@ -15,9 +24,11 @@ namespace
         juce::String output;
     };
 
-    Run render (const juce::StringArray& args)
+    /** Runs the renderer with these arguments, after the given command if any (to run it as another user). */
+    Run render (const juce::StringArray& args, const juce::StringArray& runner = {})
     {
-        juce::StringArray command { AURELLE_RENDER };
+        auto command = runner;
+        command.add (AURELLE_RENDER);
         command.addArray (args);
         command.addArray ({ "--plugin", PluginHost::bundlePath() });
 
@@ -72,6 +83,109 @@ namespace
         return audio;
     }
 
+    /** Integer samples as they lie in a file of the given depth, one vector a channel. */
+    using Integers = std::vector<std::vector<int>>;
+
+    /** Writes the integers exactly, left-aligned in 32 bits as the writers take them. */
+    void writeIntegers (const juce::File& file, const Integers& channels, int bitsPerSample, double sampleRate)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
+        file.deleteFile();
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
+                                                         (unsigned int) channels.size(), bitsPerSample, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+
+        Integers aligned = channels;
+        std::vector<const int*> pointers;
+        for (auto& channel : aligned)
+        {
+            for (auto& x : channel)
+                x = (int) ((juce::uint32) x << (32 - bitsPerSample));
+            pointers.push_back (channel.data());
+        }
+        pointers.push_back (nullptr);
+
+        ASSERT_TRUE (writer->write (pointers.data(), (int) channels[0].size()));
+    }
+
+    /** The file's samples as integers of its own depth. */
+    Integers readIntegers (const juce::File& file)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) };
+        Integers channels;
+
+        if (reader == nullptr)
+            return channels;
+
+        channels.assign (reader->numChannels, std::vector<int> ((size_t) reader->lengthInSamples));
+        std::vector<int*> pointers;
+        for (auto& channel : channels)
+            pointers.push_back (channel.data());
+
+        reader->read (pointers.data(), (int) pointers.size(), 0, (int) reader->lengthInSamples, false);
+
+        for (auto& channel : channels)
+            for (auto& x : channel)
+                x >>= 32 - (int) reader->bitsPerSample;
+
+        return channels;
+    }
+
+    /** Every value a sample of this depth can take at the extremes, small values around
+        zero, and random ones between.
+    */
+    std::vector<int> testIntegers (int bitsPerSample, int numSamples, int seed)
+    {
+        const auto top = (1 << (bitsPerSample - 1)) - 1;
+        std::vector<int> values { -top - 1, -top, top - 1, top, -2, -1, 0, 1, 2, top / 2, top / 2 + 1, -top / 2 - 1 };
+        juce::Random random (seed);
+
+        while ((int) values.size() < numSamples)
+            values.push_back (random.nextInt ({ -top - 1, top + 1 }));
+
+        return values;
+    }
+
+    using Bytes = std::vector<juce::uint8>;
+
+    Bytes littleEndian32 (juce::uint32 v)  { return { (juce::uint8) v, (juce::uint8) (v >> 8), (juce::uint8) (v >> 16), (juce::uint8) (v >> 24) }; }
+    Bytes bigEndian32 (juce::uint32 v)     { return { (juce::uint8) (v >> 24), (juce::uint8) (v >> 16), (juce::uint8) (v >> 8), (juce::uint8) v }; }
+
+    /** Overwrites bytes of a file in place. */
+    void overwrite (const juce::File& file, juce::int64 offset, const Bytes& bytes)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        ASSERT_GE (offset, 0);
+        ASSERT_LE (offset + (juce::int64) bytes.size(), (juce::int64) data.getSize());
+        data.copyFrom (bytes.data(), (int) offset, bytes.size());
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+    }
+
+    /** Where a four-character chunk ID first appears in a file, or -1. */
+    juce::int64 find (const juce::File& file, const char* id)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto* end = bytes + data.getSize();
+        const auto* at = std::search (bytes, end, id, id + 4);
+        return at == end ? -1 : at - bytes;
+    }
+
+    void keepFirstBytes (const juce::File& file, juce::int64 numBytes)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data));
+        ASSERT_TRUE (file.replaceWithData (data.getData(), (size_t) numBytes));
+    }
+
     /** A pluck-like burst: decaying noise, then silence. */
     juce::AudioBuffer<float> burst (int numChannels, int numSamples)
     {
@@ -92,6 +206,9 @@ namespace
 
         return 0;
     }
+
+    /** The renderer's limit on the ring-out, as its usage and the README give it. */
+    constexpr double longestRingOutSeconds = 34.5;
 
     struct RenderTests : public testing::Test
     {
@@ -157,7 +274,7 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
                                     sizeof (float) * (size_t) expected.getNumSamples()), 0) << "channel " << ch;
 
         // The reverb rings out after the input, and stops a tenth of a second after it has gone quiet.
-        const auto maxLength = dry.getNumSamples() + (int) std::ceil (PluginHost::load()->getTailLengthSeconds() * rate);
+        const auto maxLength = dry.getNumSamples() + (int) std::ceil (longestRingOutSeconds * rate);
         EXPECT_LE (wet.buffer.getNumSamples(), maxLength);
         EXPECT_EQ (wet.buffer.getNumSamples(), std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10)))
             << "quiet for " << wet.buffer.getNumSamples() - endOfSound (wet.buffer) << " samples at the end";
@@ -199,7 +316,7 @@ TEST_F (RenderTests, KeepsTheChannelsRateAndTypeOfTheInput)
     }
 }
 
-TEST_F (RenderTests, FailsClearlyAndLeavesNoOutput)
+TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
 {
     const auto good = folder.getChildFile ("good.wav");
     write (good, { burst (2, 4800), 48000.0, 16 });
@@ -210,30 +327,73 @@ TEST_F (RenderTests, FailsClearlyAndLeavesNoOutput)
     const auto surround = folder.getChildFile ("surround.wav");
     write (surround, { noise (6, 4800), 48000.0, 16 });
 
+    const auto empty = folder.getChildFile ("empty.wav");
+    writeIntegers (empty, { {}, {} }, 16, 48000.0);
+
+    // The same file under other names, and a folder where the output would go.
+    const auto symbolicLink = folder.getChildFile ("link.wav");
+    ASSERT_TRUE (good.createSymbolicLink (symbolicLink, true));
+    const auto hardLink = folder.getChildFile ("hard.wav");
+    ASSERT_EQ (::link (good.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto outputFolder = folder.getChildFile ("folder.wav");
+    ASSERT_TRUE (outputFolder.createDirectory());
+
+    // Headers that give sample rates the plug-in cannot serve.
+    const auto withRate = [this] (juce::uint32 rate)
+    {
+        const auto file = folder.getChildFile ("rate-" + juce::String (rate) + ".wav");
+        writeIntegers (file, { testIntegers (16, 4800, 1) }, 16, 48000.0);
+        overwrite (file, find (file, "fmt ") + 12, littleEndian32 (rate));
+        return file.getFullPathName();
+    };
+
     const auto fakeBundle = folder.getChildFile ("Fake.vst3");
     fakeBundle.getChildFile ("Contents/x86_64-linux").createDirectory();
     fakeBundle.getChildFile ("Contents/x86_64-linux/Fake.so").replaceWithText ("not a library");
 
+    const auto in = good.getFullPathName();
     const auto out = folder.getChildFile ("out.wav").getFullPathName();
     const auto missing = folder.getChildFile ("missing.wav").getFullPathName();
 
-    const struct { juce::StringArray args; const char* message; } cases[] = {
+    const struct { juce::StringArray args; juce::String message; } cases[] = {
         { { missing, out },                                                 "no such file" },
         { { text.getFullPathName(), out },                                  "cannot read" },
+        { { outputFolder.getFullPathName(), out },                          "cannot read " + outputFolder.getFullPathName() + ": it is a folder" },
         { { surround.getFullPathName(), out },                              "only mono and stereo" },
-        { { good.getFullPathName(), out, "--wet", "1.5" },                  "--wet needs a value from 0 to 1" },
-        { { good.getFullPathName(), out, "--room-size", "big" },            "--room-size needs a value from 0 to 1" },
-        { { good.getFullPathName(), out, "--damping", "-0.1" },             "--damping needs a value from 0 to 1" },
-        { { good.getFullPathName(), out, "--width" },                       "--width needs a value" },
-        { { good.getFullPathName(), out, "--shimmer" },                     "unknown option --shimmer" },
-        { { good.getFullPathName() },                                       "expected an input and an output file" },
-        { { good.getFullPathName(), folder.getChildFile ("out.mp4").getFullPathName() }, "must be a .wav, .aiff or .flac" },
-        { { good.getFullPathName(), folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "cannot write" },
-        { { good.getFullPathName(), out, "--plugin", folder.getChildFile ("Nothing.vst3").getFullPathName() }, "cannot load the plug-in" },
-        { { good.getFullPathName(), out, "--plugin", fakeBundle.getFullPathName() }, "cannot load the plug-in" },
+        { { empty.getFullPathName(), out },                                 "holds no audio: there is nothing to render" },
+        { { withRate (0), out },                                            "its sample rate of 0 Hz is outside the plug-in's range, 196 Hz to 1000000 Hz" },
+        { { withRate (100), out },                                          "its sample rate of 100 Hz is outside" },
+        { { withRate (195), out },                                          "its sample rate of 195 Hz is outside" },
+        { { withRate (1000001), out },                                      "its sample rate of 1000001 Hz is outside" },
+        { { withRate (0xffffffff), out },                                   "its sample rate of 4294967295 Hz is outside" },
+        { { in, out, "--wet", "1.5" },                                      "--wet needs a value from 0 to 1" },
+        { { in, out, "--room-size", "big" },                                "--room-size needs a value from 0 to 1" },
+        { { in, out, "--damping", "-0.1" },                                 "--damping needs a value from 0 to 1" },
+        { { in, out, "--wet", "." },                                        "--wet needs a value from 0 to 1, not '.'" },
+        { { in, out, "--width" },                                           "--width needs a value" },
+        { { in, out, "--shimmer" },                                         "unknown option --shimmer" },
+        { { in },                                                           "expected an input and an output file" },
+        { { in, folder.getChildFile ("out.mp4").getFullPathName() },        "must be a .wav, .aiff or .flac" },
+        { { in, folder.getChildFile ("out.flac").getFullPathName(), "--float" }, "--float needs a .wav output" },
+        { { in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "cannot write " + folder.getFullPathName() + "/no/such/folder/out.wav: No such file or directory" },
+        { { in, in },                                                       "it is the input file; choose another name for the output" },
+        { { in, symbolicLink.getFullPathName() },                           "it is the input file" },
+        { { in, hardLink.getFullPathName() },                               "it is the input file" },
+        { { in, outputFolder.getFullPathName() },                           "cannot write " + outputFolder.getFullPathName() + ": it is a folder" },
+        { { in, out, "--plugin", folder.getChildFile ("Nothing.vst3").getFullPathName() }, "cannot load the plug-in" },
+        { { in, out, "--plugin", fakeBundle.getFullPathName() },            "cannot load the plug-in" },
     };
 
-    const auto before = folder.findChildFiles (juce::File::findFilesAndDirectories, true).size();
+    // Every file and folder with its bytes: nothing may appear, vanish or change.
+    const auto snapshot = [this]
+    {
+        std::map<juce::String, juce::MemoryBlock> files;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            f.loadFileAsData (files[f.getFullPathName()]); // a folder reads as nothing
+        return files;
+    };
+
+    const auto before = snapshot();
 
     for (const auto& c : cases)
     {
@@ -252,7 +412,290 @@ TEST_F (RenderTests, FailsClearlyAndLeavesNoOutput)
 
         EXPECT_NE (process.getExitCode(), 0u);
         EXPECT_TRUE (output.contains (c.message)) << output;
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFilesAndDirectories, true).size(), before)
-            << "files left behind";
+        EXPECT_TRUE (snapshot() == before) << "files left behind, removed or changed";
+    }
+}
+
+TEST_F (RenderTests, NamesTheSystemsReasonWhenItMayNotReadOrWrite)
+{
+    const auto locked = folder.getChildFile ("locked.wav");
+    write (locked, { burst (1, 4800), 48000.0, 16 });
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+
+    const auto good = folder.getChildFile ("good.wav");
+    write (good, { burst (1, 4800), 48000.0, 16 });
+    const auto readOnlyFolder = folder.getChildFile ("read-only");
+    ASSERT_TRUE (readOnlyFolder.createDirectory());
+    ASSERT_EQ (::chmod (readOnlyFolder.getFullPathName().toRawUTF8(), 0555), 0);
+
+    // Permissions do not bind root: then the renderer runs as nobody.
+    const auto asUser = ::geteuid() == 0 ? juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }
+                                         : juce::StringArray {};
+
+    const auto unreadable = render ({ locked.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() }, asUser);
+    EXPECT_EQ (unreadable.exitCode, 1);
+    EXPECT_TRUE (unreadable.output.contains ("cannot read " + locked.getFullPathName() + ": Permission denied")) << unreadable.output;
+
+    const auto out = readOnlyFolder.getChildFile ("out.wav").getFullPathName();
+    const auto unwritable = render ({ good.getFullPathName(), out }, asUser);
+    EXPECT_EQ (unwritable.exitCode, 1);
+    EXPECT_TRUE (unwritable.output.contains ("cannot write " + out + ": Permission denied")) << unwritable.output;
+    EXPECT_EQ (readOnlyFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    ::chmod (readOnlyFolder.getFullPathName().toRawUTF8(), 0755);
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0644);
+}
+
+TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
+{
+    // Files written by programs that stream to a pipe (sizes they could not
+    // know) and files cut short (the header promises more than is there).
+    // With the reverb off, what is there comes out unchanged, then a tenth of
+    // a second of silence ends the ring-out.
+    constexpr int held = 4800;
+    constexpr double rate = 48000.0;
+    const Integers twice { testIntegers (16, 2 * held, 1), testIntegers (16, 2 * held, 2) };
+    const Integers once { { twice[0].begin(), twice[0].begin() + held }, { twice[1].begin(), twice[1].begin() + held } };
+    constexpr int bytesPerFrame = 4;
+
+    const struct
+    {
+        const char* name;
+        std::function<void (const juce::File&)> make;
+        int expectedFrames;         // -1: some whole FLAC frames, fewer than promised
+        const char* warning;        // nullptr: none
+    } cases[] = {
+        { "streamed.wav, sizes 0xffffffff", [&] (const juce::File& f)
+          {
+              writeIntegers (f, once, 16, rate);
+              overwrite (f, 4, littleEndian32 (0xffffffff));
+              overwrite (f, find (f, "data") + 4, littleEndian32 (0xffffffff));
+          }, held, nullptr },
+        { "streamed.wav, sizes 0", [&] (const juce::File& f)
+          {
+              writeIntegers (f, once, 16, rate);
+              overwrite (f, 4, littleEndian32 (0));
+              overwrite (f, find (f, "data") + 4, littleEndian32 (0));
+          }, held, nullptr },
+        { "piped.wav, placeholder sizes near 2 GB", [&] (const juce::File& f)
+          {
+              writeIntegers (f, once, 16, rate);
+              overwrite (f, 4, littleEndian32 (0x7ffff024));
+              overwrite (f, find (f, "data") + 4, littleEndian32 (0x7ffff000));
+          }, held, nullptr },
+        { "promises-more.wav", [&] (const juce::File& f)
+          {
+              writeIntegers (f, once, 16, rate);
+              overwrite (f, find (f, "data") + 4, littleEndian32 (2 * held * bytesPerFrame));
+          }, held, "promises 9600 samples (0.200 s) but the file holds 4800 samples (0.100 s)" },
+        { "cut.wav", [&] (const juce::File& f)
+          {
+              writeIntegers (f, twice, 16, rate);
+              keepFirstBytes (f, find (f, "data") + 8 + held * bytesPerFrame + 3);
+          }, held, "promises 9600 samples (0.200 s) but the file holds 4800 samples (0.100 s)" },
+        { "cut.aiff", [&] (const juce::File& f)
+          {
+              writeIntegers (f, twice, 16, rate);
+              keepFirstBytes (f, find (f, "SSND") + 16 + held * bytesPerFrame);
+          }, held, "promises 9600 samples (0.200 s) but the file holds 4800 samples (0.100 s)" },
+        { "piped.aiff, placeholder sizes", [&] (const juce::File& f)
+          {
+              writeIntegers (f, once, 16, rate);
+              overwrite (f, 4, bigEndian32 (0x7f000050));
+              overwrite (f, find (f, "COMM") + 10, bigEndian32 (0x1fc00000));
+              overwrite (f, find (f, "SSND") + 4, bigEndian32 (0x7f000008));
+          }, held, nullptr },
+        { "cut.flac", [&] (const juce::File& f)
+          {
+              writeIntegers (f, twice, 16, rate);
+              keepFirstBytes (f, f.getSize() / 2);
+          }, -1, "promises 9600 samples (0.200 s) but the file holds " },
+        { "streamed.flac, no sample count", [&] (const juce::File& f)
+          {
+              writeIntegers (f, once, 16, rate);
+              juce::MemoryBlock data;
+              f.loadFileAsData (data);
+              overwrite (f, 21, { (juce::uint8) (data[21] & 0xf0), 0, 0, 0, 0 });
+          }, held, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = folder.getChildFile (juce::String (c.name).upToFirstOccurrenceOf (",", false, false));
+        c.make (input);
+        const auto output = folder.getChildFile ("out.wav");
+
+        const auto run = render ({ input.getFullPathName(), output.getFullPathName(), "--off" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        if (c.warning != nullptr)
+            EXPECT_TRUE (run.output.contains (juce::String ("warning: ") + input.getFullPathName() + " is cut short: its header " + c.warning)) << run.output;
+        else
+            EXPECT_FALSE (run.output.contains ("warning")) << run.output;
+
+        const auto result = readIntegers (output);
+        ASSERT_EQ (result.size(), 2u);
+        const auto frames = (int) result[0].size() - (int) rate / 10;
+
+        if (c.expectedFrames >= 0)
+            EXPECT_EQ (frames, c.expectedFrames);
+        else
+            EXPECT_TRUE (frames > 0 && frames < 2 * held && run.output.contains ("holds " + juce::String (frames) + " samples")) << frames;
+
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            ASSERT_GE (frames, 0);
+            EXPECT_TRUE (std::equal (result[ch].begin(), result[ch].begin() + frames, twice[ch].begin())) << "channel " << ch;
+            EXPECT_TRUE (std::all_of (result[ch].begin() + frames, result[ch].end(), [] (int x) { return x == 0; })) << "channel " << ch;
+        }
+    }
+}
+
+TEST_F (RenderTests, IntegerOutputGivesBackTheInputAtUnityGain)
+{
+    // Off, and dry at unity (0.5 is a gain of 1) with no wet signal.
+    const juce::StringArray unityGain[] = { { "--off" }, { "--wet", "0", "--dry", "0.5" } };
+    const struct { const char* name; int bits; } cases[] = {
+        { "in16.wav", 16 }, { "in24.wav", 24 }, { "in8.wav", 8 }, { "in24.aiff", 24 }, { "in16.flac", 16 }, { "in24.flac", 24 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto input = folder.getChildFile (c.name);
+        const Integers samples { testIntegers (c.bits, 9000, 3), testIntegers (c.bits, 9000, 4) };
+        writeIntegers (input, samples, c.bits, 44100.0);
+
+        for (const auto& args : unityGain)
+        {
+            SCOPED_TRACE (juce::String (c.name) + " " + args.joinIntoString (" "));
+            const auto output = folder.getChildFile (juce::String ("out-") + c.name);
+            juce::StringArray command { input.getFullPathName(), output.getFullPathName() };
+            command.addArray (args);
+
+            const auto run = render (command);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+            EXPECT_FALSE (run.output.contains ("clipped")) << run.output;
+            EXPECT_EQ (read (output).bitsPerSample, c.bits);
+
+            const auto result = readIntegers (output);
+            ASSERT_EQ (result.size(), 2u);
+            for (size_t ch = 0; ch < 2; ++ch)
+            {
+                ASSERT_GE (result[ch].size(), samples[ch].size());
+                EXPECT_TRUE (std::equal (samples[ch].begin(), samples[ch].end(), result[ch].begin())) << "channel " << ch;
+            }
+        }
+    }
+}
+
+TEST_F (RenderTests, SaysWhenIntegerOutputClipsAndFloatOutputDoesNot)
+{
+    // Full-scale noise at the default settings: the dry gain alone is 1.5.
+    const auto input = folder.getChildFile ("loud.wav");
+    writeIntegers (input, { testIntegers (16, 12000, 5), testIntegers (16, 12000, 6) }, 16, 48000.0);
+    const auto integerOutput = folder.getChildFile ("loud-out.wav");
+    const auto floatOutput = folder.getChildFile ("loud-out-float.wav");
+
+    const auto clipped = render ({ input.getFullPathName(), integerOutput.getFullPathName() });
+    EXPECT_EQ (clipped.exitCode, 0) << clipped.output;
+    EXPECT_TRUE (clipped.output.contains ("samples went beyond full scale and were clipped (peak +")) << clipped.output;
+    EXPECT_TRUE (clipped.output.contains ("use --float for a 32-bit float WAV, or lower --dry and --wet")) << clipped.output;
+    EXPECT_EQ (read (integerOutput).bitsPerSample, 16);
+
+    const auto unclipped = render ({ input.getFullPathName(), floatOutput.getFullPathName(), "--float" });
+    EXPECT_EQ (unclipped.exitCode, 0) << unclipped.output;
+    EXPECT_FALSE (unclipped.output.contains ("clipped")) << unclipped.output;
+    const auto wet = read (floatOutput);
+    EXPECT_EQ (wet.bitsPerSample, 32);
+    EXPECT_GT (TestSignals::peak (wet.buffer), 1.0f);
+}
+
+TEST_F (RenderTests, RingsOutToMinus90dBFSFromTheLoudestSettings)
+{
+    // Full-scale noise at room size 1, no damping: far longer than the 60 dB
+    // tail the plug-in reports, yet within the renderer's limit.
+    constexpr double rate = 48000.0;
+    const auto input = folder.getChildFile ("noise.wav");
+    write (input, { noise (2, 24000), rate, 32 });
+    const auto output = folder.getChildFile ("wet.wav");
+
+    const auto run = render ({ input.getFullPathName(), output.getFullPathName(),
+                               "--room-size", "1", "--damping", "0", "--wet", "1", "--dry", "1", "--width", "1" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto wet = read (output).buffer;
+    EXPECT_GT (wet.getNumSamples(), 24000 + (int) (PluginHost::load()->getTailLengthSeconds() * rate));
+    EXPECT_LE (wet.getNumSamples(), 24000 + (int) std::ceil (longestRingOutSeconds * rate));
+    EXPECT_EQ (wet.getNumSamples(), endOfSound (wet) + (int) (rate / 10));
+}
+
+TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
+{
+    // Twenty minutes of silence: a small file that takes a while to render.
+    const auto input = folder.getChildFile ("long.flac");
+    {
+        juce::AudioBuffer<float> silence (1, 1 << 16);
+        silence.clear();
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        auto stream = std::make_unique<juce::FileOutputStream> (input);
+        std::unique_ptr<juce::AudioFormatWriter> writer (formats.findFormatForFileExtension ("flac")
+                                                             ->createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        for (int written = 0; written < 48000 * 1200; written += silence.getNumSamples())
+            ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
+    }
+
+    const auto log = folder.getChildFile ("log.txt");
+
+    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+    {
+        SCOPED_TRACE (strsignal (signal));
+
+        const std::string program = AURELLE_RENDER, in = input.getFullPathName().toStdString(),
+                          out = folder.getChildFile ("out.wav").getFullPathName().toStdString(),
+                          flag = "--plugin", bundle = PluginHost::bundlePath().toStdString();
+        char* argv[] = { const_cast<char*> (program.c_str()), const_cast<char*> (in.c_str()), const_cast<char*> (out.c_str()),
+                         const_cast<char*> (flag.c_str()), const_cast<char*> (bundle.c_str()), nullptr };
+
+        // The signals' default actions in the renderer, whatever this test inherited.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init (&attributes);
+        sigset_t defaults;
+        sigemptyset (&defaults);
+        for (auto s : { SIGINT, SIGTERM, SIGHUP })
+            sigaddset (&defaults, s);
+        posix_spawnattr_setsigdefault (&attributes, &defaults);
+        posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
+
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init (&files);
+        posix_spawn_file_actions_addopen (&files, STDERR_FILENO, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, program.c_str(), &files, &attributes, argv, environ), 0);
+        posix_spawn_file_actions_destroy (&files);
+        posix_spawnattr_destroy (&attributes);
+
+        // Interrupted once the output is on its way.
+        const auto started = juce::Time::getMillisecondCounter();
+        while (folder.findChildFiles (juce::File::findFiles, false, "out_temp*").isEmpty()
+               && juce::Time::getMillisecondCounter() - started < 60000)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        ASSERT_EQ (::kill (pid, signal), 0);
+
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status;
+        EXPECT_TRUE (log.loadFileAsString().contains ("interrupted: no output written")) << log.loadFileAsString();
+
+        juce::StringArray left;
+        for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+            left.add (f.getFileName());
+        left.sort (false);
+        EXPECT_EQ (left.joinIntoString (" "), "log.txt long.flac");
     }
 }

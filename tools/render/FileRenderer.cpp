@@ -1,21 +1,164 @@
 #include "FileRenderer.h"
+#include "AudioFileHeader.h"
 #include "PluginState.h"
+#include "ReverbEngineLimits.h"
+#include "RewrittenInputStream.h"
+
+#include <filesystem>
+
+namespace
+{
+    juce::String describeRate (double rate)
+    {
+        if (std::isfinite (rate) && juce::exactlyEqual (rate, std::floor (rate)) && std::abs (rate) < 1.0e15)
+            return juce::String ((juce::int64) rate) + " Hz";
+
+        return juce::String (rate, 3) + " Hz";
+    }
+
+    juce::String describeLength (juce::int64 frames, double sampleRate)
+    {
+        return juce::String (frames) + " samples (" + juce::String ((double) frames / sampleRate, 3) + " s)";
+    }
+
+    bool isSameFile (const juce::File& a, const juce::File& b)
+    {
+        std::error_code error;
+        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+    }
+}
+
+//==============================================================================
+double FileRenderer::longestRingOutSeconds()
+{
+    // For input within full scale the engine's output stays bounded. Its eight
+    // combs take (left + right) * 0.015, at most 0.03, and at a feedback of at
+    // most 0.98 each holds at most 0.03 / (1 - 0.98) = 1.5: 12 together. Each of
+    // the four series all-passes (gain 0.5) can at most triple what it is
+    // given, and the wet gains add up to at most 3: 12 * 81 * 3 = 2916, about
+    // +69 dBFS. Rounded up to 4096 for the all-passes' own ringing, which dies
+    // away far sooner (0.5 per round trip), that level falls to quietLevel as
+    // the slowest comb decays: 0.98 per round trip of the right channel's
+    // longest comb. About 34.4 s, then the tenth of a second of quiet.
+    using namespace ReverbEngineLimits;
+    constexpr double loudestOutput = 4096.0;
+    const auto roundTrips = std::log (loudestOutput / quietLevel) / -std::log (largestCombFeedback);
+    return roundTrips * (longestLeftCombSamples + stereoSpreadSamples) / tuningSampleRate + 0.1;
+}
 
 FileRenderer::FileRenderer (const RenderOptions& o)
-    : options (o)
+    : options (o), output (o.output)
 {
     formats.registerBasicFormats();
 }
 
-double FileRenderer::inputLengthSeconds()
+double FileRenderer::inputLengthSeconds() const
 {
-    if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (options.input) })
-        return (double) reader->lengthInSamples / reader->sampleRate;
-
-    return 0.0;
+    return reader != nullptr ? (double) reader->lengthInSamples / reader->sampleRate : 0.0;
 }
 
-juce::Result FileRenderer::loadPlugin (double sampleRate, int numChannels)
+const juce::File& FileRenderer::temporaryFile() const
+{
+    return output.temporaryFile();
+}
+
+juce::Result FileRenderer::open (juce::StringArray& warnings)
+{
+    if (auto opened = openInput (warnings); opened.failed())
+        return opened;
+
+    if (auto checked = checkOutput(); checked.failed())
+        return checked;
+
+    if (auto opened = openOutput(); opened.failed())
+        return opened;
+
+    return loadPlugin();
+}
+
+juce::Result FileRenderer::openInput (juce::StringArray& warnings)
+{
+    const auto& file = options.input;
+    const auto name = file.getFullPathName();
+
+    if (file.isDirectory())
+        return juce::Result::fail ("cannot read " + name + ": it is a folder");
+
+    if (! file.existsAsFile())
+        return juce::Result::fail ("cannot read " + name + ": no such file");
+
+    auto stream = std::make_unique<juce::FileInputStream> (file);
+
+    if (stream->failedToOpen())
+        return juce::Result::fail ("cannot read " + name + ": " + stream->getStatus().getErrorMessage());
+
+    const auto header = AudioFileHeader::read (*stream);
+    stream->setPosition (0);
+
+    const auto outsideServedRates = [&name] (double rate)
+    {
+        return juce::Result::fail ("cannot render " + name + ": its sample rate of " + describeRate (rate)
+                                   + " is outside the plug-in's range, " + describeRate (ReverbEngineLimits::lowestSampleRate)
+                                   + " to " + describeRate (ReverbEngineLimits::highestSampleRate));
+    };
+
+    if (header.sampleRate.has_value() && ! ReverbEngineLimits::servesSampleRate (*header.sampleRate))
+        return outsideServedRates (*header.sampleRate);
+
+    reader.reset (formats.createReaderFor (std::make_unique<RewrittenInputStream> (std::move (stream), header.rewrites)));
+
+    if (reader == nullptr)
+        return juce::Result::fail ("cannot read " + name + ": not a WAV, AIFF or FLAC file that can be decoded");
+
+    if (! ReverbEngineLimits::servesSampleRate (reader->sampleRate))
+        return outsideServedRates (reader->sampleRate);
+
+    if (reader->numChannels < 1 || reader->numChannels > 2)
+        return juce::Result::fail (name + " has " + juce::String (reader->numChannels) + " channels: only mono and stereo files can be rendered");
+
+    if (reader->lengthInSamples <= 0)
+        return juce::Result::fail (name + " holds no audio: there is nothing to render");
+
+    if (! header.streamed && header.claimedFrames > reader->lengthInSamples)
+        warnings.add (name + " is cut short: its header promises " + describeLength (header.claimedFrames, reader->sampleRate)
+                      + " but the file holds " + describeLength (reader->lengthInSamples, reader->sampleRate) + "; rendering those");
+
+    return juce::Result::ok();
+}
+
+juce::Result FileRenderer::checkOutput()
+{
+    const auto& file = options.output;
+    const auto cannotWrite = "cannot write " + file.getFullPathName() + ": ";
+
+    outputFormat = formats.findFormatForFileExtension (file.getFileExtension());
+
+    if (outputFormat == nullptr || outputFormat->getFormatName().containsIgnoreCase ("ogg"))
+        return juce::Result::fail (cannotWrite + "the output must be a .wav, .aiff or .flac file");
+
+    if (options.floatOutput && ! outputFormat->getPossibleBitDepths().contains (32))
+        return juce::Result::fail (cannotWrite + "--float needs a .wav output (AIFF and FLAC files here hold integers)");
+
+    if (file.isDirectory())
+        return juce::Result::fail (cannotWrite + "it is a folder");
+
+    if (isSameFile (file, options.input))
+        return juce::Result::fail (cannotWrite + "it is the input file; choose another name for the output");
+
+    return juce::Result::ok();
+}
+
+juce::Result FileRenderer::openOutput()
+{
+    // The input's sample format if the output type can hold it, else the deepest it can.
+    const auto depths = outputFormat->getPossibleBitDepths();
+    const auto inputBits = (int) reader->bitsPerSample;
+    const auto bitsPerSample = options.floatOutput ? 32 : depths.contains (inputBits) ? inputBits : depths.getLast();
+
+    return output.open (*outputFormat, reader->sampleRate, (int) reader->numChannels, bitsPerSample, reader->metadataValues);
+}
+
+juce::Result FileRenderer::loadPlugin()
 {
     const auto path = options.bundle.getFullPathName();
 
@@ -29,13 +172,14 @@ juce::Result FileRenderer::loadPlugin (double sampleRate, int numChannels)
     if (found.isEmpty())
         return juce::Result::fail ("cannot load the plug-in: no VST3 plug-in found in " + path);
 
+    const auto sampleRate = reader->sampleRate;
     juce::String error;
     plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
 
     if (plugin == nullptr)
         return juce::Result::fail ("cannot load the plug-in " + path + ": " + error);
 
-    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto set = reader->numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
@@ -52,57 +196,21 @@ juce::Result FileRenderer::loadPlugin (double sampleRate, int numChannels)
     return juce::Result::ok();
 }
 
-juce::Result FileRenderer::render (const ProgressCallback& progress)
+juce::Result FileRenderer::render (const ProgressCallback& progress, juce::StringArray& warnings)
 {
-    const auto inputName = options.input.getFullPathName();
+    const auto interrupted = juce::Result::fail ("interrupted: no output written");
 
-    if (! options.input.existsAsFile())
-        return juce::Result::fail ("cannot read " + inputName + ": no such file");
-
-    std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (options.input) };
-
-    if (reader == nullptr)
-        return juce::Result::fail ("cannot read " + inputName + ": not a WAV, AIFF or FLAC file that can be decoded");
+    if (! progress (0.0))
+        return interrupted;
 
     const auto numChannels = (int) reader->numChannels;
     const auto sampleRate = reader->sampleRate;
 
-    if (numChannels < 1 || numChannels > 2)
-        return juce::Result::fail (inputName + " has " + juce::String (numChannels) + " channels: only mono and stereo files can be rendered");
-
-    auto* outputFormat = formats.findFormatForFileExtension (options.output.getFileExtension());
-
-    if (outputFormat == nullptr || ! outputFormat->canDoMono() || ! outputFormat->canDoStereo() || outputFormat->getFormatName().containsIgnoreCase ("ogg"))
-        return juce::Result::fail ("cannot write " + options.output.getFullPathName() + ": the output must be a .wav, .aiff or .flac file");
-
-    if (auto loaded = loadPlugin (sampleRate, numChannels); loaded.failed())
-        return loaded;
-
-    // The input's bit depth if the output type can hold it, else the deepest it can.
-    const auto depths = outputFormat->getPossibleBitDepths();
-    const auto bitsPerSample = depths.contains ((int) reader->bitsPerSample) ? (int) reader->bitsPerSample
-                                                                              : depths.getLast();
-
-    juce::TemporaryFile temporary (options.output);
-    std::unique_ptr<juce::AudioFormatWriter> writer;
-
-    if (auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile()); stream->openedOk())
-    {
-        writer.reset (outputFormat->createWriterFor (stream.get(), sampleRate, (unsigned int) numChannels,
-                                                     bitsPerSample, reader->metadataValues, 0));
-        if (writer != nullptr)
-            stream.release(); // now owned by the writer
-    }
-
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot write " + options.output.getFullPathName());
-
-    // After the input, the reverb rings out for at most the tail the plug-in
-    // reports, and stops once the output has stayed quiet for a tenth of a second.
+    // After the input, the reverb rings out until the output has stayed quiet
+    // for a tenth of a second, and never for longer than its loudest output can take to fall that far.
     const auto inputLength = reader->lengthInSamples;
-    const auto maxTail = (juce::int64) std::ceil (plugin->getTailLengthSeconds() * sampleRate);
     const auto quietNeeded = (juce::int64) std::ceil (sampleRate / 10.0);
-    const auto total = inputLength + maxTail;
+    const auto total = inputLength + (juce::int64) std::ceil (longestRingOutSeconds() * sampleRate);
 
     juce::AudioBuffer<float> block (numChannels, blockSize);
     juce::MidiBuffer midi;
@@ -140,25 +248,26 @@ juce::Result FileRenderer::render (const ProgressCallback& progress)
             }
         }
 
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numToWrite))
-            return juce::Result::fail ("cannot write " + options.output.getFullPathName() + ": the disk may be full");
+        if (auto written = output.write (buffer, numToWrite); written.failed())
+            return written;
 
         position += numSamples;
 
-        if (progress != nullptr)
-            progress ((double) position / (double) total);
+        if (! progress ((double) position / (double) total))
+            return interrupted;
     }
 
     plugin->releaseResources();
     plugin.reset();
 
-    writer.reset(); // flushes and closes the file
+    if (auto committed = output.commit(); committed.failed())
+        return committed;
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + options.output.getFullPathName());
+    if (const auto clipped = output.getNumClippedSamples(); clipped > 0)
+        warnings.add (juce::String (clipped) + " samples went beyond full scale and were clipped (peak "
+                      + "+" + juce::String (juce::jmax (0.0f, juce::Decibels::gainToDecibels (output.getPeak())), 1) + " dBFS): "
+                      "use --float for a 32-bit float WAV, or lower --dry and --wet");
 
-    if (progress != nullptr)
-        progress (1.0);
-
+    progress (1.0);
     return juce::Result::ok();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OutputFile.h"
 #include "RenderOptions.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -12,33 +13,56 @@
     VST3 effect for an offline bounce: the settings go in as a saved state, the
     file goes through in blocks, and the reverb rings out after the input ends.
 
-    The output is written to a temporary file beside the target and moved into
-    place only when the render succeeded, so a failure leaves no partial file.
+    open() checks everything that can be checked before any audio is written;
+    render() then writes it through an OutputFile, so a failure leaves no
+    partial file.
 */
 class FileRenderer
 {
 public:
-    /** Called with the fraction done, from 0 to 1, as the render goes on. */
-    using ProgressCallback = std::function<void (double)>;
+    /** Called with the fraction done, from 0 to 1, as the render goes on;
+        returning false stops it.
+    */
+    using ProgressCallback = std::function<bool (double)>;
 
     static constexpr int blockSize = 512;
 
     /** Output below this level (-90 dBFS) for a tenth of a second ends the tail. */
     static constexpr float quietLevel = 3.1622776e-5f;
 
+    /** The longest the tail can take to fall below quietLevel, for any input
+        within full scale at any settings: the ring-out's hard limit.
+    */
+    static double longestRingOutSeconds();
+
     explicit FileRenderer (const RenderOptions&);
 
-    /** The input's length in seconds, or 0 if it cannot be read. */
-    double inputLengthSeconds();
+    /** Opens the input, checks the output path, starts the output file and
+        loads the plug-in. Adds to warnings what the user should know but does
+        not stop the render.
+    */
+    juce::Result open (juce::StringArray& warnings);
 
-    juce::Result render (const ProgressCallback& progress = nullptr);
+    /** The audio the input really holds, in seconds (after open()). */
+    double inputLengthSeconds() const;
+
+    /** The file being written, which must go if the render is interrupted. */
+    const juce::File& temporaryFile() const;
+
+    juce::Result render (const ProgressCallback& progress, juce::StringArray& warnings);
 
 private:
-    juce::Result loadPlugin (double sampleRate, int numChannels);
+    juce::Result openInput (juce::StringArray& warnings);
+    juce::Result checkOutput();
+    juce::Result openOutput();
+    juce::Result loadPlugin();
 
     RenderOptions options;
     juce::AudioFormatManager formats;
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    juce::AudioFormat* outputFormat = nullptr;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
+    OutputFile output;
 
     JUCE_DECLARE_NON_COPYABLE (FileRenderer)
 };

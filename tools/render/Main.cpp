@@ -1,4 +1,5 @@
 #include "FileRenderer.h"
+#include "InterruptCleanup.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,10 +13,25 @@ namespace
 
     void drawProgressBar (double fraction)
     {
+        static int lastPercent = -1;
+        const auto percent = juce::roundToInt (fraction * 100.0);
+
+        if (percent == lastPercent)
+            return;
+
+        lastPercent = percent;
         constexpr int width = 40;
         const auto filled = juce::roundToInt (fraction * width);
         std::cerr << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), ' ') << "] "
-                  << juce::roundToInt (fraction * 100.0) << "%" << std::flush;
+                  << percent << "%" << std::flush;
+    }
+
+    void printWarnings (juce::StringArray& warnings)
+    {
+        for (const auto& warning : warnings)
+            std::cerr << "aurelle-render: warning: " << warning << std::endl;
+
+        warnings.clear();
     }
 }
 
@@ -44,22 +60,44 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
 
     FileRenderer renderer (*options);
-    FileRenderer::ProgressCallback progress;
-
-    if (isatty (STDERR_FILENO) && renderer.inputLengthSeconds() >= progressBarSeconds)
-        progress = drawProgressBar;
-
-    const auto result = renderer.render (progress);
-
-    if (progress != nullptr)
-        std::cerr << std::endl;
+    const InterruptCleanup cleanup (renderer.temporaryFile());
+    juce::StringArray warnings;
+    auto result = renderer.open (warnings);
+    printWarnings (warnings);
 
     if (result.failed())
     {
         std::cerr << "aurelle-render: " << result.getErrorMessage() << std::endl;
+
+        if (InterruptCleanup::interrupted())
+            InterruptCleanup::endBySignal();
+
         return 1;
     }
 
-    std::cout << "Wrote " << options->output.getFullPathName() << std::endl;
-    return 0;
+    const auto showProgress = isatty (STDERR_FILENO) && renderer.inputLengthSeconds() >= progressBarSeconds;
+
+    result = renderer.render ([showProgress] (double fraction)
+                              {
+                                  if (showProgress)
+                                      drawProgressBar (fraction);
+
+                                  return ! InterruptCleanup::interrupted();
+                              },
+                              warnings);
+
+    if (showProgress)
+        std::cerr << std::endl;
+
+    printWarnings (warnings);
+
+    if (result.failed())
+        std::cerr << "aurelle-render: " << result.getErrorMessage() << std::endl;
+    else
+        std::cout << "Wrote " << options->output.getFullPathName() << std::endl;
+
+    if (InterruptCleanup::interrupted())
+        InterruptCleanup::endBySignal();
+
+    return result.failed() ? 1 : 0;
 }

@@ -13,10 +13,12 @@ juce::MemoryBlock RenderOptions::componentState() const
 juce::String RenderOptions::usage()
 {
     return "usage: aurelle-render IN OUT [--room-size X] [--damping X] [--wet X] [--dry X] [--width X] [--off]\n"
-           "                      [--plugin BUNDLE]\n"
+           "                      [--float] [--plugin BUNDLE]\n"
            "Processes IN (mono or stereo WAV, AIFF or FLAC) through Aurelle Reverb and writes OUT\n"
            "(type from its extension) with the reverb's tail. Values are 0 to 1; defaults are\n"
            "room size 0.5, damping 0.5, wet 0.5, dry 0.75, width 0.5, reverb on.\n"
+           "OUT has IN's sample format where its type can hold it, else 24 bits; --float writes\n"
+           "32-bit floating point, which cannot clip (.wav only).\n"
            "Without --plugin, uses ~/.vst3/Aurelle Reverb.vst3, or the built bundle if none is installed.";
 }
 
@@ -43,7 +45,8 @@ namespace
     {
         const auto trimmed = text.trim();
 
-        if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
+        if (! trimmed.containsAnyOf ("0123456789") || ! trimmed.containsOnly ("0123456789.")
+            || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
             return std::nullopt;
 
         const auto value = trimmed.getFloatValue();
@@ -77,6 +80,12 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         if (arg == "--off")
         {
             options.reverbOn = false;
+            continue;
+        }
+
+        if (arg == "--float")
+        {
+            options.floatOutput = true;
             continue;
         }
 

@@ -18,6 +18,9 @@ struct RenderOptions
     float width    = 0.5f;
     bool reverbOn  = true;
 
+    /** Write 32-bit floating-point samples (WAV only) instead of the input's format. */
+    bool floatOutput = false;
+
     /** The settings as the plug-in saves them: six little-endian floats, in the
         order room size, width, damping, wet, dry, on flag (1.0 or 0.0).
     */
