@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -337,6 +338,8 @@ TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
     ASSERT_EQ (::link (good.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
     const auto outputFolder = folder.getChildFile ("folder.wav");
     ASSERT_TRUE (outputFolder.createDirectory());
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
 
     // Headers that give sample rates the plug-in cannot serve.
     const auto withRate = [this] (juce::uint32 rate)
@@ -380,6 +383,8 @@ TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
         { { in, symbolicLink.getFullPathName() },                           "it is the input file" },
         { { in, hardLink.getFullPathName() },                               "it is the input file" },
         { { in, outputFolder.getFullPathName() },                           "cannot write " + outputFolder.getFullPathName() + ": it is a folder" },
+        { { pipe.getFullPathName(), out },                                  "cannot read " + pipe.getFullPathName() + ": it is a pipe or a device, not a file" },
+        { { in, pipe.getFullPathName() },                                   "cannot write " + pipe.getFullPathName() + ": it is a pipe or a device" },
         { { in, out, "--plugin", folder.getChildFile ("Nothing.vst3").getFullPathName() }, "cannot load the plug-in" },
         { { in, out, "--plugin", fakeBundle.getFullPathName() },            "cannot load the plug-in" },
     };
@@ -389,7 +394,14 @@ TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
     {
         std::map<juce::String, juce::MemoryBlock> files;
         for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
-            f.loadFileAsData (files[f.getFullPathName()]); // a folder reads as nothing
+        {
+            // Only regular files are read: a folder or a pipe is there or not.
+            struct stat info {};
+            if (::lstat (f.getFullPathName().toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode))
+                f.loadFileAsData (files[f.getFullPathName()]);
+            else
+                files[f.getFullPathName()];
+        }
         return files;
     };
 

@@ -21,10 +21,23 @@ namespace
         return juce::String (frames) + " samples (" + juce::String ((double) frames / sampleRate, 3) + " s)";
     }
 
+    std::filesystem::path pathOf (const juce::File& file)
+    {
+        return file.getFullPathName().toStdString();
+    }
+
     bool isSameFile (const juce::File& a, const juce::File& b)
     {
         std::error_code error;
-        return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+        return std::filesystem::equivalent (pathOf (a), pathOf (b), error);
+    }
+
+    /** A pipe, a socket or a device: nothing that can be read twice or replaced. */
+    bool isSpecialFile (const juce::File& file)
+    {
+        std::error_code error;
+        const auto type = std::filesystem::status (pathOf (file), error).type();
+        return ! error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
     }
 }
 
@@ -87,6 +100,10 @@ juce::Result FileRenderer::openInput (juce::StringArray& warnings)
     if (! file.existsAsFile())
         return juce::Result::fail ("cannot read " + name + ": no such file");
 
+    // Reading the header and the audio needs a file that can be read from anywhere.
+    if (isSpecialFile (file))
+        return juce::Result::fail ("cannot read " + name + ": it is a pipe or a device, not a file; save the audio to a file first");
+
     auto stream = std::make_unique<juce::FileInputStream> (file);
 
     if (stream->failedToOpen())
@@ -141,6 +158,9 @@ juce::Result FileRenderer::checkOutput()
 
     if (file.isDirectory())
         return juce::Result::fail (cannotWrite + "it is a folder");
+
+    if (isSpecialFile (file))
+        return juce::Result::fail (cannotWrite + "it is a pipe or a device, which the finished file would replace");
 
     if (isSameFile (file, options.input))
         return juce::Result::fail (cannotWrite + "it is the input file; choose another name for the output");
