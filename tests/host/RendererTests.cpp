@@ -470,6 +470,17 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
     const Integers once { { twice[0].begin(), twice[0].begin() + held }, { twice[1].begin(), twice[1].begin() + held } };
     constexpr int bytesPerFrame = 4;
 
+    // A WAV of the held part, with its RIFF and data sizes replaced.
+    const auto waveClaiming = [&] (juce::uint32 riffSize, juce::uint32 dataSize)
+    {
+        return [&, riffSize, dataSize] (const juce::File& f)
+        {
+            writeIntegers (f, once, 16, rate);
+            overwrite (f, 4, littleEndian32 (riffSize));
+            overwrite (f, find (f, "data") + 4, littleEndian32 (dataSize));
+        };
+    };
+
     const struct
     {
         const char* name;
@@ -477,24 +488,9 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
         int expectedFrames;         // -1: some whole FLAC frames, fewer than promised
         const char* warning;        // nullptr: none
     } cases[] = {
-        { "streamed.wav, sizes 0xffffffff", [&] (const juce::File& f)
-          {
-              writeIntegers (f, once, 16, rate);
-              overwrite (f, 4, littleEndian32 (0xffffffff));
-              overwrite (f, find (f, "data") + 4, littleEndian32 (0xffffffff));
-          }, held, nullptr },
-        { "streamed.wav, sizes 0", [&] (const juce::File& f)
-          {
-              writeIntegers (f, once, 16, rate);
-              overwrite (f, 4, littleEndian32 (0));
-              overwrite (f, find (f, "data") + 4, littleEndian32 (0));
-          }, held, nullptr },
-        { "piped.wav, placeholder sizes near 2 GB", [&] (const juce::File& f)
-          {
-              writeIntegers (f, once, 16, rate);
-              overwrite (f, 4, littleEndian32 (0x7ffff024));
-              overwrite (f, find (f, "data") + 4, littleEndian32 (0x7ffff000));
-          }, held, nullptr },
+        { "streamed.wav, sizes 0xffffffff",         waveClaiming (0xffffffff, 0xffffffff), held, nullptr },
+        { "streamed.wav, sizes 0",                  waveClaiming (0, 0),                   held, nullptr },
+        { "piped.wav, placeholder sizes near 2 GB", waveClaiming (0x7ffff024, 0x7ffff000), held, nullptr },
         { "promises-more.wav", [&] (const juce::File& f)
           {
               writeIntegers (f, once, 16, rate);
