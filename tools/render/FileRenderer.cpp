@@ -207,8 +207,13 @@ juce::Result FileRenderer::loadPlugin()
     if (! plugin->setBusesLayout (layout))
         return juce::Result::fail ("the plug-in in " + path + " does not accept " + set.getDescription() + " audio");
 
-    if (! PluginState::restore (*plugin, options.componentState()))
-        return juce::Result::fail ("the plug-in in " + path + " does not save a VST3 component state");
+    // The settings given, on top of what a fresh instance saves: its defaults.
+    juce::MemoryBlock fresh;
+    plugin->getStateInformation (fresh);
+    const auto defaults = PluginState::componentState (fresh);
+
+    if (defaults.getSize() < 6 * sizeof (float) || ! PluginState::restore (*plugin, options.componentState (defaults)))
+        return juce::Result::fail ("the plug-in in " + path + " does not save its settings as Aurelle Reverb does");
 
     plugin->setNonRealtime (true);
     plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);

@@ -1,13 +1,22 @@
 #include "RenderOptions.h"
 
-juce::MemoryBlock RenderOptions::componentState() const
+juce::MemoryBlock RenderOptions::componentState (const juce::MemoryBlock& savedState) const
 {
-    juce::MemoryOutputStream stream;
+    auto state = savedState;
+    const std::optional<float> values[] = { roomSize, width, damping, wetLevel, dryLevel,
+                                            reverbOff ? std::optional<float> (0.0f) : std::nullopt };
 
-    for (auto value : { roomSize, width, damping, wetLevel, dryLevel, reverbOn ? 1.0f : 0.0f })
-        stream.writeFloat (value);
+    for (size_t i = 0; i < std::size (values); ++i)
+    {
+        if (values[i].has_value() && (i + 1) * sizeof (float) <= state.getSize())
+        {
+            juce::MemoryOutputStream littleEndian;
+            littleEndian.writeFloat (*values[i]);
+            state.copyFrom (littleEndian.getData(), (int) (i * sizeof (float)), sizeof (float));
+        }
+    }
 
-    return stream.getMemoryBlock();
+    return state;
 }
 
 juce::String RenderOptions::usage()
@@ -15,8 +24,8 @@ juce::String RenderOptions::usage()
     return "usage: aurelle-render IN OUT [--room-size X] [--damping X] [--wet X] [--dry X] [--width X] [--off]\n"
            "                      [--float] [--plugin BUNDLE]\n"
            "Processes IN (mono or stereo WAV, AIFF or FLAC) through Aurelle Reverb and writes OUT\n"
-           "(type from its extension) with the reverb's tail. Values are 0 to 1; defaults are\n"
-           "room size 0.5, damping 0.5, wet 0.5, dry 0.75, width 0.5, reverb on.\n"
+           "(type from its extension) with the reverb's tail. Values are 0 to 1; a setting not\n"
+           "given keeps the plug-in's default.\n"
            "OUT has IN's sample format where its type can hold it, else 24 bits; --float writes\n"
            "32-bit floating point, which cannot clip (.wav only).\n"
            "Without --plugin, uses ~/.vst3/Aurelle Reverb.vst3, or the built bundle if none is installed.";
@@ -63,7 +72,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
     RenderOptions options;
     options.bundle = defaultBundle();
 
-    const std::pair<const char*, float RenderOptions::*> settings[] = {
+    const std::pair<const char*, std::optional<float> RenderOptions::*> settings[] = {
         { "--room-size", &RenderOptions::roomSize },
         { "--damping",   &RenderOptions::damping },
         { "--wet",       &RenderOptions::wetLevel },
@@ -79,7 +88,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
 
         if (arg == "--off")
         {
-            options.reverbOn = false;
+            options.reverbOff = true;
             continue;
         }
 

@@ -10,21 +10,19 @@ struct RenderOptions
 {
     juce::File input, output, bundle;
 
-    // The plug-in's own defaults.
-    float roomSize = 0.5f;
-    float damping  = 0.5f;
-    float wetLevel = 0.5f;
-    float dryLevel = 0.75f;
-    float width    = 0.5f;
-    bool reverbOn  = true;
+    // The settings given; the others keep the plug-in's own defaults.
+    std::optional<float> roomSize, width, damping, wetLevel, dryLevel;
+    bool reverbOff = false;
 
     /** Write 32-bit floating-point samples (WAV only) instead of the input's format. */
     bool floatOutput = false;
 
-    /** The settings as the plug-in saves them: six little-endian floats, in the
-        order room size, width, damping, wet, dry, on flag (1.0 or 0.0).
+    /** A saved state of the plug-in with the settings given put in their places.
+        The plug-in saves six little-endian floats, in the order room size,
+        width, damping, wet, dry, on flag (1.0 or 0.0); a fresh instance's
+        state carries its defaults.
     */
-    juce::MemoryBlock componentState() const;
+    juce::MemoryBlock componentState (const juce::MemoryBlock& savedState) const;
 
     /** Reads the arguments after the program name. On a bad command line, returns
         nothing and says why in errorMessage.
