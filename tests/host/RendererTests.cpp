@@ -110,7 +110,8 @@ namespace
         }
         pointers.push_back (nullptr);
 
-        ASSERT_TRUE (writer->write (pointers.data(), (int) channels[0].size()));
+        if (! channels[0].empty())
+            ASSERT_TRUE (writer->write (pointers.data(), (int) channels[0].size()));
     }
 
     /** The file's samples as integers of its own depth. */
