@@ -482,6 +482,25 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
         };
     };
 
+    // An RF64 file (the 64-bit WAV) of the held part, claiming these sizes.
+    const auto rf64Claiming = [&] (juce::int64 riffSize, juce::int64 dataSize)
+    {
+        return [&, riffSize, dataSize] (const juce::File& f)
+        {
+            juce::MemoryOutputStream out;
+            out.write ("RF64", 4);  out.writeInt (-1);  out.write ("WAVE", 4);
+            out.write ("ds64", 4);  out.writeInt (28);  out.writeInt64 (riffSize);  out.writeInt64 (dataSize);
+            out.writeInt64 (held);  out.writeInt (0);
+            out.write ("fmt ", 4);  out.writeInt (16);  out.writeShort (1);  out.writeShort (2);
+            out.writeInt ((int) rate);  out.writeInt ((int) rate * bytesPerFrame);  out.writeShort (bytesPerFrame);  out.writeShort (16);
+            out.write ("data", 4);  out.writeInt (-1);
+            for (int i = 0; i < held; ++i)
+                for (const auto& channel : once)
+                    out.writeShort ((short) channel[(size_t) i]);
+            ASSERT_TRUE (f.replaceWithData (out.getData(), out.getDataSize()));
+        };
+    };
+
     const struct
     {
         const char* name;
@@ -492,6 +511,10 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
         { "streamed.wav, sizes 0xffffffff",         waveClaiming (0xffffffff, 0xffffffff), held, nullptr },
         { "streamed.wav, sizes 0",                  waveClaiming (0, 0),                   held, nullptr },
         { "piped.wav, placeholder sizes near 2 GB", waveClaiming (0x7ffff024, 0x7ffff000), held, nullptr },
+        { "unsized.wav, RIFF size 0",               waveClaiming (0, held * bytesPerFrame), held, nullptr },
+        { "streamed.rf64.wav, sizes -1",            rf64Claiming (-1, -1),                 held, nullptr },
+        { "cut.rf64.wav",                           rf64Claiming (100 + 2 * held * bytesPerFrame, 2 * held * bytesPerFrame), held,
+          "promises 9600 samples (0.200 s) but the file holds 4800 samples (0.100 s)" },
         { "promises-more.wav", [&] (const juce::File& f)
           {
               writeIntegers (f, once, 16, rate);

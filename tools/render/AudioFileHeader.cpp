@@ -140,16 +140,18 @@ namespace
                 measure (header, claimedBytes, body, fileLength, bytesPerFrame);
                 header.streamed = isStreamedSize (claimedBytes, containerSize);
 
+                // The largest whole number of frames the size fields can hold.
+                const auto fieldLimit = sizeFieldBytes == 4 ? (juce::uint64) 0xffffffff : ~(juce::uint64) 0;
+                const auto honestBytes = std::min ((juce::uint64) header.availableFrames * (juce::uint64) bytesPerFrame,
+                                                   fieldLimit / (juce::uint64) bytesPerFrame * (juce::uint64) bytesPerFrame);
+
                 if (needsRewrite (header))
-                {
-                    // The largest whole number of frames the size field can hold.
-                    const auto fieldLimit = sizeFieldBytes == 4 ? (juce::uint64) 0xffffffff : ~(juce::uint64) 0;
-                    const auto honestBytes = std::min ((juce::uint64) header.availableFrames * (juce::uint64) bytesPerFrame,
-                                                       fieldLimit / (juce::uint64) bytesPerFrame * (juce::uint64) bytesPerFrame);
                     header.rewrites.push_back ({ sizeField, toLittleEndian (honestBytes, sizeFieldBytes) });
+
+                // A container too small to hold the audio would hide it from the reader.
+                if (needsRewrite (header) || containerSize + 8 < (juce::uint64) body + honestBytes)
                     header.rewrites.push_back ({ containerSizeField,
                                                  toLittleEndian (std::min ((juce::uint64) fileLength - 8, fieldLimit), sizeFieldBytes) });
-                }
 
                 break;
             }
@@ -213,14 +215,20 @@ namespace
         measure (header, claimedFrames * (juce::uint64) bytesPerFrame, dataStart, fileLength, bytesPerFrame);
         header.streamed = isStreamedSize (ssndSize, formSize);
 
+        // The framework's reader takes these sizes as signed 32-bit numbers.
+        constexpr juce::uint64 fieldLimit = 0x7fffffff;
+        const auto frames = std::min ((juce::uint64) header.availableFrames, fieldLimit / (juce::uint64) bytesPerFrame);
+        const auto ssndEnd = (juce::uint64) dataStart + frames * (juce::uint64) bytesPerFrame;
+
         if (needsRewrite (header))
         {
-            // The framework's reader takes these sizes as signed 32-bit numbers.
-            const auto frames = std::min ((juce::uint64) header.availableFrames, (juce::uint64) 0x7fffffff / (juce::uint64) bytesPerFrame);
             header.rewrites.push_back ({ comm + 2, toBigEndian (frames, 4) });
-            header.rewrites.push_back ({ ssnd + 4, toBigEndian (frames * (juce::uint64) bytesPerFrame + 8 + ssndOffset, 4) });
-            header.rewrites.push_back ({ 4, toBigEndian (std::min ((juce::uint64) fileLength - 8, (juce::uint64) 0x7fffffff), 4) });
+            header.rewrites.push_back ({ ssnd + 4, toBigEndian (ssndEnd - (juce::uint64) ssnd - 8, 4) });
         }
+
+        // A container too small to hold the audio would hide it from the reader.
+        if (needsRewrite (header) || formSize > fieldLimit || formSize + 8 < ssndEnd)
+            header.rewrites.push_back ({ 4, toBigEndian (std::min ((juce::uint64) fileLength - 8, fieldLimit), 4) });
 
         return header;
     }
