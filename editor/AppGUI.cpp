@@ -36,6 +36,9 @@ AppGUI::AppGUI (AurelleReverbAudioProcessor& p)
     webLink.setButtonText (webLinkText);
     webLink.setURL (webLinkUrl);
     webLink.setFont (linkFont (16.0f), false, juce::Justification::centred);
+    // The link has no look-and-feel of its own, so this colours the framework's
+    // default one, which every hyperlink of this plug-in draws with; the
+    // window's rendering tests expect the link in exactly this colour.
     webLink.getLookAndFeel().setColour (juce::HyperlinkButton::textColourId, linkColour);
 
     effectBase.image = processorRef.reverbOn.load() ? effectBase.onImage : effectBase.offImage;
@@ -98,6 +101,9 @@ void AppGUI::buttonClicked (juce::Button* button)
     if (button != &onOffButton)
         return;
 
+    // A load, then a store, rather than one exchange: only this panel and a
+    // state restore write the flag, and whichever writes last wins, as with
+    // the knobs' single stores; the picture shows what this click chose.
     const auto wasOn = processorRef.reverbOn.load();
     processorRef.reverbOn.store (! wasOn);
     effectBase.image = wasOn ? effectBase.offImage : effectBase.onImage;

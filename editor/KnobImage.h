@@ -8,6 +8,10 @@
 /** A slider look-and-feel that draws one of 301 pre-rendered frames of a knob.
     The frame shown is the one chosen by the last updateImage call; whoever
     changes the slider's value calls updateImage with the same value.
+
+    The Component base is never added to a parent: the knob appears only
+    through the slider that uses it as its look-and-feel, and the repaint that
+    updateImage asks of it shows nothing by itself.
 */
 class KnobImage final : public juce::LookAndFeel_V3,
                         public juce::Component

@@ -23,6 +23,9 @@ public:
         std::atomic<float> wetLevel { 0.5f };
         std::atomic<float> dryLevel { 0.75f };
         std::atomic<float> width    { 0.5f };
+        // Below the engine's freeze threshold of 0.5, so the reverb never
+        // freezes. Set here and never written again, so it needs no atomic;
+        // the hand-over and the restore still copy it with the others.
         float freezeMode = 0.25f;
     };
 
