@@ -131,10 +131,3 @@ TEST (Threads, KnobsStateAndAudioAtOnce)
     editor.reset();
     processor.releaseResources();
 }
-
-int main (int argc, char** argv)
-{
-    testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
-}
