@@ -20,17 +20,41 @@ namespace TestSignals
         return buffer;
     }
 
+    /** The plug-in's settings, in the order its saved state holds them; by
+        default, the plug-in's defaults.
+    */
+    struct Settings
+    {
+        float roomSize = 0.5f, width = 0.5f, damping = 0.5f, wetLevel = 0.5f, dryLevel = 0.75f;
+        bool on = true;
+
+        /** The 24 bytes the plug-in saves for these settings. */
+        juce::MemoryBlock bytes() const
+        {
+            juce::MemoryOutputStream stream;
+            for (auto v : { roomSize, width, damping, wetLevel, dryLevel, on ? 1.0f : 0.0f })
+                stream.writeFloat (v);
+            return stream.getMemoryBlock();
+        }
+
+        /** What the engine is given for these settings, with the plug-in's fixed freeze value. */
+        juce::Reverb::Parameters engineParameters() const
+        {
+            juce::Reverb::Parameters p;
+            p.roomSize = roomSize;
+            p.damping = damping;
+            p.wetLevel = wetLevel;
+            p.dryLevel = dryLevel;
+            p.width = width;
+            p.freezeMode = 0.25f;
+            return p;
+        }
+    };
+
     /** The plug-in's default settings, as the engine receives them. */
     inline juce::Reverb::Parameters defaultSettings()
     {
-        juce::Reverb::Parameters p;
-        p.roomSize = 0.5f;
-        p.damping = 0.5f;
-        p.wetLevel = 0.5f;
-        p.dryLevel = 0.75f;
-        p.width = 0.5f;
-        p.freezeMode = 0.25f;
-        return p;
+        return Settings {}.engineParameters();
     }
 
     /** One main input and one main output bus with these channel sets. */
@@ -53,13 +77,21 @@ namespace TestSignals
         return buffer;
     }
 
+    /** Bit for bit the same samples in one channel of two buffers of the same length. */
+    inline bool identicalChannel (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
+    {
+        return a.getNumSamples() == b.getNumSamples()
+            && std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) == 0;
+    }
+
+    /** Bit for bit the same audio. */
     inline bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
     {
-        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        if (a.getNumChannels() != b.getNumChannels())
             return false;
 
         for (int c = 0; c < a.getNumChannels(); ++c)
-            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * (size_t) a.getNumSamples()) != 0)
+            if (! identicalChannel (a, b, c))
                 return false;
 
         return true;

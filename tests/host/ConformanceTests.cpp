@@ -1,6 +1,7 @@
-// How DAWs drive a VST3 effect, applied to the built bundle: every sample rate
-// and block size, repeated and reordered preparation, the host's bypass, the
-// reported tail, and saved states from projects, other threads and garbage.
+// How DAWs drive a VST3 effect, applied to the built bundle: the scan, the bus
+// layouts, every sample rate and block size, repeated and reordered
+// preparation, the host's bypass, the reported tail, and saved states from
+// projects, other threads and garbage.
 
 #include "HostChecks.h"
 
@@ -49,21 +50,86 @@ namespace
         buffer.clear (numSamples / 2, numSamples - numSamples / 2);
         return buffer;
     }
+}
 
-    juce::Reverb::Parameters engineSettings (const Settings& s)
+//==============================================================================
+TEST (Scan, FindsOneReverbEffect)
+{
+    const auto description = PluginHost::describeBundle();
+
+    EXPECT_EQ (description.name, "Aurelle Reverb");
+    EXPECT_EQ (description.manufacturerName, "CorvaneAudio");
+    EXPECT_EQ (description.version, "1.0.1");
+    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.category, "Fx|Reverb");
+    EXPECT_FALSE (description.isInstrument);
+}
+
+TEST (Scan, ShowsOnlyTheBypassParameterAndNoMidi)
+{
+    auto plugin = PluginHost::load();
+    ASSERT_NE (plugin, nullptr);
+
+    const auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), 1);
+    EXPECT_EQ (parameters[0]->getName (100), "Bypass");
+    EXPECT_EQ (plugin->getBypassParameter(), parameters[0]);
+    EXPECT_EQ (parameters[0]->getValue(), 0.0f);
+
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_TRUE (plugin->hasEditor());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST (Buses, TheHostGetsStereoAndMonoOnly)
+{
+    // What the framework's VST3 wrapper negotiates with a host, on top of the
+    // processor's own rule.
+    auto plugin = PluginHost::load();
+    ASSERT_NE (plugin, nullptr);
+
+    using Set = juce::AudioChannelSet;
+    const struct { Set in, out; bool accepted; } cases[] = {
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(),   Set::mono(),   true },
+        { Set::mono(),   Set::stereo(), false },
+        { Set::stereo(), Set::mono(),   false },
+    };
+
+    for (const auto& c : cases)
     {
-        juce::Reverb::Parameters p;
-        p.roomSize = s.roomSize;
-        p.damping = s.damping;
-        p.wetLevel = s.wetLevel;
-        p.dryLevel = s.dryLevel;
-        p.width = s.width;
-        p.freezeMode = 0.25f;
-        return p;
+        SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (TestSignals::layout (c.in, c.out)), c.accepted);
     }
 }
 
 //==============================================================================
+TEST (Processing, AudioMatchesTheEngineWithDefaultSettings)
+{
+    auto plugin = PluginHost::load (48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::Reverb reference;
+    reference.setParameters (TestSignals::defaultSettings());
+    reference.setSampleRate (48000.0);
+
+    for (int block = 0; block < 8; ++block)
+    {
+        auto buffer = noise (2, 512, 5);
+        auto expected = buffer;
+        reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), 512);
+
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+        ASSERT_TRUE (identical (buffer, expected)) << "block " << block;
+    }
+
+    plugin->releaseResources();
+}
+
 TEST (Processing, EveryRateAndBlockSizeGivesFiniteBoundedOutput)
 {
     for (const auto sampleRate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
@@ -116,8 +182,7 @@ TEST (Processing, ABlockSizeThatChangesEveryCallGivesTheSameAudio)
     EXPECT_LE (stats.peak, outputBound);
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (output.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * (size_t) input.getNumSamples()), 0)
-            << "channel " << c;
+        EXPECT_TRUE (identicalChannel (output, expected, c)) << "channel " << c;
 }
 
 TEST (Processing, PreparingAgainStartsFromSilenceAtTheNewRate)
@@ -152,14 +217,13 @@ TEST (Processing, PreparingAgainStartsFromSilenceAtTheNewRate)
         const auto output = process (*plugin, input, { 256 });
 
         juce::Reverb reference;
-        reference.setParameters (engineSettings ({}));
+        reference.setParameters (Settings {}.engineParameters());
         reference.setSampleRate (c.secondRate);
         auto expected = input;
         reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
 
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (std::memcmp (output.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * 8192), 0)
-                << "channel " << ch;
+            EXPECT_TRUE (identicalChannel (output, expected, ch)) << "channel " << ch;
 
         plugin->releaseResources();
     }
@@ -178,14 +242,14 @@ TEST (Processing, RatesTheEngineCannotServePassAudioThroughUntilTheNextPrepare)
         const auto output = process (*plugin, input, { 512 });
 
         for (int c = 0; c < 2; ++c)
-            EXPECT_EQ (std::memcmp (output.getReadPointer (c), input.getReadPointer (c), sizeof (float) * 4096), 0) << "channel " << c;
+            EXPECT_TRUE (identicalChannel (output, input, c)) << "channel " << c;
 
         plugin->releaseResources();
     }
 
     plugin->prepareToPlay (48000.0, 512);
     const auto wet = process (*plugin, input, { 512 });
-    EXPECT_NE (std::memcmp (wet.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4096), 0);
+    EXPECT_FALSE (identicalChannel (wet, input, 0));
     plugin->releaseResources();
 }
 
@@ -204,12 +268,12 @@ TEST (Processing, HostBypassPassesAudioThrough)
     const auto output = process (*plugin, input, { 512 });
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (output.getReadPointer (c), input.getReadPointer (c), sizeof (float) * 4096), 0) << "channel " << c;
+        EXPECT_TRUE (identicalChannel (output, input, c)) << "channel " << c;
 
     // Bypass off again: the reverb is back.
     bypass->setValueNotifyingHost (0.0f);
     const auto wet = process (*plugin, input, { 512 });
-    EXPECT_NE (std::memcmp (wet.getReadPointer (0), input.getReadPointer (0), sizeof (float) * 4096), 0);
+    EXPECT_FALSE (identicalChannel (wet, input, 0));
     plugin->releaseResources();
 }
 
@@ -232,7 +296,7 @@ TEST (Processing, AZeroSampleBlockChangesNothing)
     const auto expected = process (*reference, input, { 512 });
 
     for (int c = 0; c < 2; ++c)
-        EXPECT_EQ (std::memcmp (output.getReadPointer (c), expected.getReadPointer (c), sizeof (float) * 2048), 0) << "channel " << c;
+        EXPECT_TRUE (identicalChannel (output, expected, c)) << "channel " << c;
 }
 
 //==============================================================================
@@ -284,6 +348,13 @@ TEST (Tail, AnImpulseFallsBy60DecibelsWithinTheReportedTail)
 //==============================================================================
 TEST (State, HostSavedStateSavesBackByteIdentical)
 {
+    // A fresh instance saves the defaults.
+    auto fresh = PluginHost::load();
+    ASSERT_NE (fresh, nullptr);
+    const unsigned char defaults[] = { 0, 0, 0, 0x3F,  0, 0, 0, 0x3F,  0, 0, 0, 0x3F,
+                                       0, 0, 0, 0x3F,  0, 0, 0x40, 0x3F,  0, 0, 0x80, 0x3F };
+    EXPECT_EQ (hex (juce::MemoryBlock (savedComponentState (*fresh).getData(), 24)), hex (juce::MemoryBlock (defaults, 24)));
+
     const Settings cases[] = {
         {},
         { 0.9f, 0.2f, 0.1f, 0.8f, 0.3f, false },
@@ -315,6 +386,18 @@ TEST (State, HostSavedStateSavesBackByteIdentical)
         juce::MemoryBlock resaved;
         second->getStateInformation (resaved);
         EXPECT_EQ (hex (resaved), hex (project));
+
+        // Switched off by the restore: audio passes through untouched.
+        if (! settings.on)
+        {
+            second->prepareToPlay (44100.0, 256);
+            const auto input = noise (2, 256, 5);
+            auto buffer = input;
+            juce::MidiBuffer midi;
+            second->processBlock (buffer, midi);
+            EXPECT_TRUE (identical (buffer, input));
+            second->releaseResources();
+        }
     }
 }
 

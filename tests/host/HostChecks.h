@@ -11,20 +11,9 @@ namespace HostChecks
 {
     using TestSignals::noise;
 
-    /** The plug-in's settings, in the order its saved state holds them. */
-    struct Settings
-    {
-        float roomSize = 0.5f, width = 0.5f, damping = 0.5f, wetLevel = 0.5f, dryLevel = 0.75f;
-        bool on = true;
-
-        juce::MemoryBlock bytes() const
-        {
-            juce::MemoryOutputStream stream;
-            for (auto v : { roomSize, width, damping, wetLevel, dryLevel, on ? 1.0f : 0.0f })
-                stream.writeFloat (v);
-            return stream.getMemoryBlock();
-        }
-    };
+    using TestSignals::Settings;
+    using TestSignals::identical;
+    using TestSignals::identicalChannel;
 
     /** The loudest and longest-ringing settings there are. */
     inline Settings loudest()  { return { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true }; }
@@ -72,14 +61,6 @@ namespace HostChecks
     inline std::string hex (const juce::MemoryBlock& block)
     {
         return juce::String::toHexString (block.getData(), (int) block.getSize()).toStdString();
-    }
-
-    inline juce::AudioProcessor::BusesLayout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
-    {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
     }
 }
 

@@ -255,14 +255,7 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
 
         // What the engine gives for the same settings, with room to ring out.
         juce::Reverb reference;
-        juce::Reverb::Parameters p;
-        p.roomSize = c.settings.roomSize;
-        p.width = c.settings.width;
-        p.damping = c.settings.damping;
-        p.wetLevel = c.settings.wetLevel;
-        p.dryLevel = c.settings.dryLevel;
-        p.freezeMode = 0.25f;
-        reference.setParameters (p);
+        reference.setParameters (c.settings.engineParameters());
         reference.setSampleRate (rate);
         juce::AudioBuffer<float> expected (2, wet.buffer.getNumSamples());
         expected.clear();
@@ -272,8 +265,7 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
             reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
 
         for (int ch = 0; ch < 2; ++ch)
-            EXPECT_EQ (std::memcmp (wet.buffer.getReadPointer (ch), expected.getReadPointer (ch),
-                                    sizeof (float) * (size_t) expected.getNumSamples()), 0) << "channel " << ch;
+            EXPECT_TRUE (identicalChannel (wet.buffer, expected, ch)) << "channel " << ch;
 
         // The reverb rings out after the input, and stops a tenth of a second after it has gone quiet.
         const auto maxLength = dry.getNumSamples() + (int) std::ceil (longestRingOutSeconds * rate);
