@@ -250,21 +250,9 @@ TEST (Processor, PassesAudioThroughAtRatesTheEngineCannotServe)
 
 TEST (Processor, AcceptsOnlyMatchingMonoAndStereoLayouts)
 {
-    using Set = juce::AudioChannelSet;
-    const struct { Set in, out; bool accepted; } cases[] = {
-        { Set::stereo(),         Set::stereo(),         true },
-        { Set::mono(),           Set::mono(),           true },
-        { Set::mono(),           Set::stereo(),         false },
-        { Set::stereo(),         Set::mono(),           false },
-        { Set::disabled(),       Set::stereo(),         false },
-        { Set::disabled(),       Set::disabled(),       false },
-        { Set::create5point1(),  Set::create5point1(),  false },
-        { Set::quadraphonic(),   Set::quadraphonic(),   false },
-    };
-
     AurelleReverbAudioProcessor processor;
 
-    for (const auto& c : cases)
+    for (const auto& c : TestSignals::layoutCases())
     {
         SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
         EXPECT_EQ (processor.isBusesLayoutSupported (layout (c.in, c.out)), c.accepted);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 /** Small signal and settings helpers shared by the tests. */
 namespace TestSignals
@@ -55,6 +56,29 @@ namespace TestSignals
     inline juce::Reverb::Parameters defaultSettings()
     {
         return Settings {}.engineParameters();
+    }
+
+    /** A bus layout a host may propose, and whether the plug-in takes it. */
+    struct LayoutCase
+    {
+        juce::AudioChannelSet in, out;
+        bool accepted;
+    };
+
+    /** Matching mono and stereo only: every other layout is refused. */
+    inline std::vector<LayoutCase> layoutCases()
+    {
+        using Set = juce::AudioChannelSet;
+        return {
+            { Set::stereo(),         Set::stereo(),         true },
+            { Set::mono(),           Set::mono(),           true },
+            { Set::mono(),           Set::stereo(),         false },
+            { Set::stereo(),         Set::mono(),           false },
+            { Set::disabled(),       Set::stereo(),         false },
+            { Set::disabled(),       Set::disabled(),       false },
+            { Set::create5point1(),  Set::create5point1(),  false },
+            { Set::quadraphonic(),   Set::quadraphonic(),   false },
+        };
     }
 
     /** One main input and one main output bus with these channel sets. */

@@ -86,20 +86,17 @@ TEST (Scan, ShowsOnlyTheBypassParameterAndNoMidi)
 TEST (Buses, TheHostGetsStereoAndMonoOnly)
 {
     // What the framework's VST3 wrapper negotiates with a host, on top of the
-    // processor's own rule.
+    // processor's own rule. Its hosting side answers for channel arrangements
+    // alone: a VST3 host switches buses on and off apart from them, so the
+    // layouts with a switched-off bus do not apply here.
     auto plugin = PluginHost::load();
     ASSERT_NE (plugin, nullptr);
 
-    using Set = juce::AudioChannelSet;
-    const struct { Set in, out; bool accepted; } cases[] = {
-        { Set::stereo(), Set::stereo(), true },
-        { Set::mono(),   Set::mono(),   true },
-        { Set::mono(),   Set::stereo(), false },
-        { Set::stereo(), Set::mono(),   false },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : TestSignals::layoutCases())
     {
+        if (c.in.isDisabled() || c.out.isDisabled())
+            continue;
+
         SCOPED_TRACE ((c.in.getDescription() + " -> " + c.out.getDescription()).toStdString());
         EXPECT_EQ (plugin->checkBusesLayoutSupported (TestSignals::layout (c.in, c.out)), c.accepted);
     }
