@@ -1,19 +1,9 @@
 #include "EffectBaseImage.h"
-
-#include "AurelleReverb_1_0_0_BinaryData.h"
-
-namespace
-{
-    juce::Image loadResource (int index)
-    {
-        const auto& resource = AurelleReverb_1_0_0_BinaryData::resources[index];
-        return juce::ImageCache::getFromMemory (resource.data, resource.size);
-    }
-}
+#include "Pictures.h"
 
 EffectBaseImage::EffectBaseImage()
-    : onImage (loadResource (303)),
-      offImage (loadResource (302)),
+    : onImage (Pictures::load (Pictures::pedalOn)),
+      offImage (Pictures::load (Pictures::pedalOff)),
       image (onImage)
 {
 }

@@ -1,11 +1,9 @@
 #include "FloorImage.h"
-
-#include "AurelleReverb_1_0_0_BinaryData.h"
+#include "Pictures.h"
 
 FloorImage::FloorImage()
+    : image (Pictures::load (Pictures::floor))
 {
-    const auto& resource = AurelleReverb_1_0_0_BinaryData::resources[301];
-    image = juce::ImageCache::getFromMemory (resource.data, resource.size);
 }
 
 FloorImage::~FloorImage() = default;

@@ -1,6 +1,5 @@
 #include "KnobImage.h"
-
-#include "AurelleReverb_1_0_0_BinaryData.h"
+#include "Pictures.h"
 
 #include <cmath>
 
@@ -9,10 +8,7 @@ KnobImage::KnobImage()
     // The image cache keys on the data's address, so every knob shares the
     // pixels that the first one decoded.
     for (size_t i = 0; i < frames.size(); ++i)
-    {
-        const auto& resource = AurelleReverb_1_0_0_BinaryData::resources[i];
-        frames[i] = juce::ImageCache::getFromMemory (resource.data, resource.size);
-    }
+        frames[i] = Pictures::load (Pictures::firstKnobFrame + (int) i);
 }
 
 KnobImage::~KnobImage() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Pictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -17,7 +19,7 @@ class KnobImage final : public juce::LookAndFeel_V3,
                         public juce::Component
 {
 public:
-    static constexpr int frameCount = 301;
+    static constexpr int frameCount = Pictures::knobFrameCount;
 
     KnobImage();
     ~KnobImage() override;
