@@ -2,10 +2,10 @@
 # Draws docs/impulse-response.png: the reverb's answer to a single click at its
 # default settings with the dry signal off, as a waveform (gnuplot) over a
 # spectrogram (sox). Needs a built renderer and bundle (scripts/install.sh).
-# usage: tools/render/impulse-picture.sh [BUILD_DIR]
+# usage: scripts/impulse-picture.sh [BUILD_DIR]
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
