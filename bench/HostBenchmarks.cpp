@@ -191,7 +191,7 @@ namespace
     }
 }
 
-BENCHMARK (moduleLoad)->UseManualTime()->Iterations (40);
+BENCHMARK (moduleLoad)->UseManualTime()->Iterations (200);
 BENCHMARK (constructAndDestroy)->UseManualTime();
 BENCHMARK (prepare)->UseManualTime();
 BENCHMARK (bundleSize)->Iterations (1);
