@@ -1,11 +1,14 @@
 # Run by the build (cmake/LinuxRelease.cmake): stages the release's files in
-# STAGE, as they unpack into ~/.vst3, lists their checksums in SHA256SUMS and
+# STAGE, as they unpack into ~/.vst3 (the bundle, and beside it a folder named
+# after the product for the rest), lists their checksums in SHA256SUMS and
 # packs them into ARCHIVE. The bundle is the folder holding MODULE, in
 # Contents/<arch>/. With OBJCOPY set (release builds) the renderer's copy is
 # stripped, its symbols kept in SYMBOLS, as the module's are.
 
 get_filename_component(BUNDLE "${MODULE}/../../.." ABSOLUTE)
-set(side "${STAGE}/Aurelle Reverb")
+get_filename_component(bundle_name "${BUNDLE}" NAME)
+get_filename_component(product "${BUNDLE}" NAME_WE)
+set(side "${STAGE}/${product}")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${side}" "${SYMBOLS}")
 file(COPY "${BUNDLE}" DESTINATION "${STAGE}")
@@ -30,8 +33,7 @@ foreach(f IN LISTS files)
 endforeach()
 file(WRITE "${side}/SHA256SUMS" "${sums}")
 
-get_filename_component(bundle_name "${BUNDLE}" NAME)
 get_filename_component(archive_dir "${ARCHIVE}" DIRECTORY)
 file(MAKE_DIRECTORY "${archive_dir}")
-execute_process(COMMAND "${CMAKE_COMMAND}" -E tar czf "${ARCHIVE}" --format=gnutar -- "${bundle_name}" "Aurelle Reverb"
+execute_process(COMMAND "${CMAKE_COMMAND}" -E tar czf "${ARCHIVE}" --format=gnutar -- "${bundle_name}" "${product}"
                 WORKING_DIRECTORY "${STAGE}" COMMAND_ERROR_IS_FATAL ANY)

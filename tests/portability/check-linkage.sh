@@ -2,10 +2,12 @@
 # Reads what a built binary asks of the system that loads it, from its dynamic
 # section, and fails when it needs a library outside the allow-list, or a
 # symbol version newer than the floor of its library (glibc, libstdc++,
-# libgcc_s). With --exports, the binary may define no C symbols for others to
-# use beyond those named: the static libraries compiled into a module stay
-# hidden from the host. (The C++ library's template code that it instantiates
-# stays visible, as the compiler emits it.)
+# libgcc_s), or carries a library search path (RPATH or RUNPATH: folders of the
+# machine that built it, where a library missing elsewhere could hide). With
+# --exports, the binary may define no C symbols for others to use beyond those
+# named: the static libraries compiled into a module stay hidden from the host.
+# (The C++ library's template code that it instantiates stays visible, as the
+# compiler emits it.)
 #
 # usage: check-linkage.sh BINARY --allow "LIB..." --floor "PREFIX_VERSION..." [--exports "SYMBOL..."]
 set -euo pipefail
@@ -29,11 +31,15 @@ fail() {
     failures=$((failures + 1))
 }
 
-needed=$(readelf --dynamic --wide "$binary" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+dynamic=$(readelf --dynamic --wide "$binary")
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 echo "Needs: $(echo $needed)"
 for library in $needed; do
     [[ " $allowed " == *" $library "* ]] || fail "needs $library, which is not on the allow-list"
 done
+while read -r path; do
+    fail "carries the library search path $path"
+done < <(echo "$dynamic" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\1 \2/p')
 
 # The versions it requires, from the version-needs section: "Name: GLIBC_2.34".
 required=$(readelf --version-info --wide "$binary" \
