@@ -1,12 +1,20 @@
-// What a host's plug-in scan and session load cost: making and destroying
-// the processor, preparing it to play, and the bundle's size on disk.
+// What a host's plug-in scan and session load cost: loading the module,
+// making and destroying the processor, preparing it to play, and the bundle's
+// size on disk.
 
 #include "BenchSupport.h"
 #include "PluginProcessor.h"
 
 #include "AurelleReverb_1_0_0_BinaryData.h"
 
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
 #include <memory>
+#include <vector>
+
+extern char** environ;
 
 namespace
 {
@@ -92,10 +100,79 @@ namespace
                                        "juce::Reverb::setSampleRate alone", referenceSeconds * 1.0e6, "us" });
     }
 
+    /** The bundle measured: the built one, or the one AURELLE_BENCH_BUNDLE
+        names (an older build's, to compare with). The binary sits in
+        <bundle>/Contents/<architecture>/.
+    */
+    juce::File measuredBundle()
+    {
+        if (const auto other = juce::SystemStats::getEnvironmentVariable ("AURELLE_BENCH_BUNDLE", {}); other.isNotEmpty())
+            return juce::File (other);
+
+        return juce::File (AURELLE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    }
+
+    double seconds (const timeval& t)
+    {
+        return (double) t.tv_sec + (double) t.tv_usec * 1.0e-6;
+    }
+
+    /** CPU time, user and system, of one run of the ModuleLoad program:
+        loading `module`, or nothing if it is empty. Negative if it failed.
+    */
+    double moduleLoadCpuSeconds (const juce::String& module)
+    {
+        std::vector<char*> arguments { const_cast<char*> (AURELLE_MODULE_LOAD) };
+        if (module.isNotEmpty())
+            arguments.push_back (const_cast<char*> (module.toRawUTF8()));
+        arguments.push_back (nullptr);
+
+        pid_t child = 0;
+        if (posix_spawn (&child, AURELLE_MODULE_LOAD, nullptr, nullptr, arguments.data(), environ) != 0)
+            return -1.0;
+
+        int status = 0;
+        rusage usage {};
+        if (wait4 (child, &status, 0, &usage) != child || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+            return -1.0;
+
+        return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+    }
+
+    void moduleLoad (benchmark::State& state)
+    {
+        const auto binaries = measuredBundle().getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
+        const auto module = binaries.isEmpty() ? juce::String() : binaries.getFirst().getFullPathName();
+        std::vector<double> ours, reference;
+        bool oursFirst = true;
+
+        for (auto _ : state)
+        {
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                const auto oursNow = (pass == 0) == oursFirst;
+                auto& times = oursNow ? ours : reference;
+                times.push_back (moduleLoadCpuSeconds (oursNow ? module : juce::String()));
+
+                if (module.isEmpty() || times.back() < 0.0)
+                {
+                    state.SkipWithError ("the module did not load");
+                    return;
+                }
+            }
+
+            state.SetIterationTime (ours.back());
+            oursFirst = ! oursFirst;
+        }
+
+        bench::recordRow ("load", { "Load the module in a new process (dlopen, ModuleEntry, factory, unload)",
+                                    bench::median (ours) * 1.0e3, "the same process loading nothing",
+                                    bench::median (reference) * 1.0e3, "ms" });
+    }
+
     void bundleSize (benchmark::State& state)
     {
-        // The binary sits in <bundle>/Contents/<architecture>/.
-        const auto bundle = juce::File (AURELLE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+        const auto bundle = measuredBundle();
 
         juce::int64 bundleBytes = 0;
         for (const auto& file : bundle.findChildFiles (juce::File::findFiles, true, "*", juce::File::FollowSymlinks::no))
@@ -114,6 +191,7 @@ namespace
     }
 }
 
+BENCHMARK (moduleLoad)->UseManualTime()->Iterations (200);
 BENCHMARK (constructAndDestroy)->UseManualTime();
 BENCHMARK (prepare)->UseManualTime();
 BENCHMARK (bundleSize)->Iterations (1);

@@ -1,17 +1,18 @@
 #!/usr/bin/env bash
 # Installs what building and testing the plug-in needs: Debian packages (only
-# the missing ones) and the JUCE source. Safe to run again: a second run
-# changes nothing and takes about a second.
+# the missing ones), the JUCE source and the static image and zip libraries
+# built from source. Safe to run again: a second run changes nothing and takes
+# about a second.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
     build-essential cmake ninja-build pkg-config dpkg-dev
-    # JUCE on Linux: X11, fonts, OpenGL headers; Debian's JUCE uses the system image and zlib libraries
+    # JUCE on Linux: X11, fonts, OpenGL headers; zlib for the framework's build helper
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
-    libfreetype-dev libfontconfig1-dev libgl-dev libpng-dev libjpeg-dev zlib1g-dev libasound2-dev
-    # audio files for the command-line renderer
+    libfreetype-dev libfontconfig1-dev libgl-dev zlib1g-dev libasound2-dev
+    # audio files for the command-line renderer, which links their static libraries
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks
     libgtest-dev libbenchmark-dev xvfb xauth
@@ -35,3 +36,4 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 "$root/scripts/fetch-juce.sh" "$root/.deps/juce"
+"$root/scripts/fetch-static-libs.sh" "$root/.deps/static-libs"

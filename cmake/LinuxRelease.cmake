@@ -1,0 +1,119 @@
+# What the Linux release asks of a user's system, and how its module is finished.
+#
+# The module and the renderer may need only these shared libraries, which every
+# desktop distribution has: the C library (libc, libm, ld-linux, and the
+# libpthread, libdl and librt that it folded into libc in glibc 2.34 but still
+# ships, for programs built before), GCC's runtime (libstdc++, libgcc_s), and
+# freetype and fontconfig, which the framework draws text with. Everything else
+# is compiled in (cmake/StaticLibraries.cmake).
+#
+# The symbol versions they may ask of those libraries stop at what Ubuntu 22.04
+# LTS, the oldest target, provides: glibc 2.35 and the libstdc++ and libgcc_s of
+# GCC 12 (Debian 12 and current Fedora and Arch have these or newer).
+#
+# libstdc++ stays shared. Linked statically (-static-libstdc++), GCC 12's
+# library as Debian 12 builds it brings in its own calls into glibc, among them
+# arc4random (GLIBC_2.36, for std::random_device), which Ubuntu 22.04 lacks, and
+# makes the stripped module 1.4 MB larger; the shared libstdc++ of GCC 12 is on
+# every target, so the module reaches them all.
+
+set(AURELLE_ALLOWED_LIBRARIES
+    libc.so.6 libm.so.6 ld-linux-x86-64.so.2 libpthread.so.0 libdl.so.2 librt.so.1
+    libstdc++.so.6 libgcc_s.so.1
+    libfreetype.so.6 libfontconfig.so.1)
+set(AURELLE_GLIBC_FLOOR 2.35)
+set(AURELLE_GLIBCXX_FLOOR 3.4.30)
+set(AURELLE_CXXABI_FLOOR 1.3.13)
+set(AURELLE_LIBGCC_FLOOR 12.0.0)
+
+# aurelle_finish_module(TARGET): in a Release build, moves the module's symbols
+# into symbols/<name>.debug in the build tree (for reading crash reports) and
+# strips the module itself, which then names that file in its debug link.
+function(aurelle_finish_module target)
+    if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+        return()
+    endif()
+
+    set(symbols "${CMAKE_BINARY_DIR}/symbols/$<TARGET_FILE_NAME:${target}>.debug")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/symbols"
+        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${target}>" "${symbols}"
+        COMMAND ${CMAKE_OBJCOPY} --strip-unneeded "--add-gnu-debuglink=${symbols}" "$<TARGET_FILE:${target}>"
+        COMMENT "Stripping the module; its symbols go to symbols/"
+        VERBATIM)
+endfunction()
+
+# aurelle_add_release_archive(MODULE_TARGET RENDERER_TARGET): the download,
+# dist/AurelleReverb-<version>-linux-x86_64.tar.gz in the build tree, remade
+# whenever either binary changes. Unpacked into ~/.vst3 it gives the bundle,
+# and beside it a folder "Aurelle Reverb" with the renderer, INSTALL.txt, the
+# third-party notices and SHA256SUMS. Sets AURELLE_RELEASE_ARCHIVE to its path.
+# Made from release builds of the default set-up only (not sanitizer builds).
+function(aurelle_add_release_archive module renderer)
+    if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS)
+        return()
+    endif()
+
+    set(name "AurelleReverb-${PROJECT_VERSION}-linux-x86_64")
+    set(archive "${CMAKE_BINARY_DIR}/dist/${name}.tar.gz")
+    set(texts "${CMAKE_BINARY_DIR}/release")
+
+    set(AURELLE_ARCHIVE_NAME "${name}")
+    configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/INSTALL.txt.in" "${texts}/INSTALL.txt" @ONLY)
+    _aurelle_write_notices("${texts}/THIRD-PARTY-NOTICES.txt")
+
+    if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
+        set(objcopy "${CMAKE_OBJCOPY}")
+    endif()
+
+    add_custom_command(OUTPUT "${archive}"
+        COMMAND ${CMAKE_COMMAND}
+            "-DMODULE=$<TARGET_FILE:${module}>"
+            "-DRENDERER=$<TARGET_FILE:${renderer}>"
+            "-DTEXTS=${texts}/INSTALL.txt;${texts}/THIRD-PARTY-NOTICES.txt"
+            "-DOBJCOPY=${objcopy}"
+            "-DSYMBOLS=${CMAKE_BINARY_DIR}/symbols"
+            "-DSTAGE=${CMAKE_BINARY_DIR}/release/stage"
+            "-DARCHIVE=${archive}"
+            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
+        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${texts}/THIRD-PARTY-NOTICES.txt"
+            "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
+        COMMENT "Packing ${name}.tar.gz"
+        VERBATIM)
+    add_custom_target(AurelleReverb_Archive ALL DEPENDS "${archive}")
+    set(AURELLE_RELEASE_ARCHIVE "${archive}" PARENT_SCOPE)
+endfunction()
+
+# The licences of what the binaries carry: the framework and the code it
+# compiles in, the static libraries, and the renderer's audio codecs (linked
+# from Debian's static archives, whose licences Debian installs beside them).
+function(_aurelle_write_notices file)
+    set(juce "${AURELLE_JUCE_DIR}/modules")
+    set(licences "${AURELLE_STATIC_LIBS_DIR}/licenses")
+    set(notices
+        "JUCE 8, the framework (plug-in and renderer)" "${AURELLE_JUCE_DIR}/LICENSE.md"
+        "Steinberg VST3 SDK, in JUCE (plug-in and renderer)" "${juce}/juce_audio_processors/format_types/VST3_SDK/LICENSE.txt"
+        "HarfBuzz, in JUCE (plug-in and renderer)" "${juce}/juce_graphics/fonts/harfbuzz/COPYING"
+        "SheenBidi, in JUCE (plug-in and renderer)" "${juce}/juce_graphics/unicode/sheenbidi/LICENSE"
+        "zlib (plug-in and renderer)" "${licences}/zlib.txt"
+        "libpng (plug-in and renderer)" "${licences}/libpng.txt"
+        "libjpeg-turbo (plug-in and renderer). This software is based in part on the work of the Independent JPEG Group."
+            "${licences}/libjpeg-turbo.txt"
+        "FLAC (renderer)" "/usr/share/doc/libflac-dev/copyright"
+        "Ogg (renderer)" "/usr/share/doc/libogg-dev/copyright"
+        "Vorbis (renderer)" "/usr/share/doc/libvorbis-dev/copyright")
+
+    set(text "Aurelle Reverb ${PROJECT_VERSION} contains the following third-party software.\n")
+    string(REPEAT "=" 72 rule)
+    list(LENGTH notices count)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE 0 ${last} 2)
+        math(EXPR j "${i} + 1")
+        list(GET notices ${i} title)
+        list(GET notices ${j} licence)
+        file(READ "${licence}" licence_text)
+        string(APPEND text "\n\n${rule}\n${title}\n${rule}\n\n${licence_text}")
+        set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${licence}")
+    endforeach()
+    file(WRITE "${file}" "${text}")
+endfunction()

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Reads what a built binary asks of the system that loads it, from its dynamic
+# section, and fails when it needs a library outside the allow-list, or a
+# symbol version newer than the floor of its library (glibc, libstdc++,
+# libgcc_s), or carries a library search path (RPATH or RUNPATH: folders of the
+# machine that built it, where a library missing elsewhere could hide). With
+# --exports, the binary may define no C symbols for others to use beyond those
+# named: the static libraries compiled into a module stay hidden from the host.
+# (The C++ library's template code that it instantiates stays visible, as the
+# compiler emits it.)
+#
+# usage: check-linkage.sh BINARY --allow "LIB..." --floor "PREFIX_VERSION..." [--exports "SYMBOL..."]
+set -euo pipefail
+
+binary=$1; shift
+allowed="" floors="" exports="" check_exports=false
+while [ $# -gt 0 ]; do
+    case $1 in
+        --allow) allowed=$2 ;;
+        --floor) floors=$2 ;;
+        --exports) exports=$2; check_exports=true ;;
+        *) echo "check-linkage: unknown option $1" >&2; exit 2 ;;
+    esac
+    shift 2
+done
+
+[ -f "$binary" ] || { echo "check-linkage: $binary not found" >&2; exit 2; }
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+dynamic=$(readelf --dynamic --wide "$binary")
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+echo "Needs: $(echo $needed)"
+for library in $needed; do
+    [[ " $allowed " == *" $library "* ]] || fail "needs $library, which is not on the allow-list"
+done
+while read -r path; do
+    fail "carries the library search path $path"
+done < <(echo "$dynamic" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\1 \2/p')
+
+# The versions it requires, from the version-needs section: "Name: GLIBC_2.34".
+required=$(readelf --version-info --wide "$binary" \
+           | awk '/^Version needs section/ { inside = 1; next } /^Version/ { inside = 0 }
+                  inside { for (i = 1; i < NF; ++i) if ($i == "Name:") print $(i + 1) }' | sort -uV)
+for floor in $floors; do
+    prefix=${floor%_*} limit=${floor##*_}
+    newest=$(echo "$required" | sed -n "s/^${prefix}_\([0-9.]*\)$/\1/p" | sort -V | tail -n 1)
+    echo "Newest ${prefix}: ${newest:-none} (floor $limit)"
+    for version in $(echo "$required" | sed -n "s/^${prefix}_\(.*\)$/\1/p"); do
+        if [[ ! $version =~ ^[0-9.]+$ ]]; then
+            fail "requires ${prefix}_$version, which is no public version"
+        elif [ "$(printf '%s\n%s\n' "$version" "$limit" | sort -V | tail -n 1)" != "$limit" ]; then
+            symbols=$(readelf --dyn-syms --wide "$binary" | awk -v v="${prefix}_$version" \
+                      '{ n = split($8, part, "@"); if (n > 1 && part[n] == v) print part[1] }' \
+                      | sort -u | head -n 5 | tr '\n' ' ')
+            fail "requires ${prefix}_$version, newer than the floor $limit (${symbols% })"
+        fi
+    done
+done
+
+if $check_exports; then
+    # Defined global symbols (not UND, not LOCAL), without their version suffix.
+    defined=$(readelf --dyn-syms --wide "$binary" \
+              | awk '$7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK" || $5 == "UNIQUE") { sub(/@.*/, "", $8); print $8 }')
+    for symbol in $defined; do
+        [[ $symbol == _Z* || " $exports " == *" $symbol "* ]] || fail "exports $symbol"
+    done
+fi
+
+if [ $failures -gt 0 ]; then
+    echo "$binary: $failures problem(s)"
+    exit 1
+fi
+echo "$binary: needs only allowed libraries and versions"
