@@ -109,7 +109,7 @@ namespace
         if (const auto other = juce::SystemStats::getEnvironmentVariable ("AURELLE_BENCH_BUNDLE", {}); other.isNotEmpty())
             return juce::File (other);
 
-        return juce::File (AURELLE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+        return juce::File (AURELLE_BUNDLE);
     }
 
     double seconds (const timeval& t)

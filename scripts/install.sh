@@ -10,12 +10,12 @@ build="$root/build"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$build" --target AurelleReverb_VST3
 
-bundle="$build/AurelleReverb_artefacts/Release/VST3/Aurelle Reverb.vst3"
-dest="$HOME/.vst3"
-mkdir -p "$dest"
-rm -rf "$dest/Aurelle Reverb.vst3"
-cp -R "$bundle" "$dest/"
-echo "Installed: $dest/Aurelle Reverb.vst3"
+bundle=$(cat "$build/bundle-path.txt")
+installed="$HOME/.vst3/$(basename "$bundle")"
+mkdir -p "$HOME/.vst3"
+rm -rf "$installed"
+cp -R "$bundle" "$installed"
+echo "Installed: $installed"
 
 # A demo: a short dry clip made here (a plucked note, then a snare-like noise
 # burst), rendered through the installed plug-in by the command-line renderer.
@@ -27,5 +27,5 @@ sox -q -n -r 48000 -c 1 "$demo/snare.wav" synth 0.18 whitenoise fade 0 0.18 0.17
 # Peaking at -6 dBFS, so that the reverb's dry gain (1.5 at the default dry level) and its wet signal stay within full scale.
 sox -q -m "$demo/pluck.wav" "$demo/snare.wav" -b 24 "$demo/aurelle-demo-dry.wav" remix 1 1 gain -n -6
 "$build/tools/render/aurelle-render" "$demo/aurelle-demo-dry.wav" "$demo/aurelle-demo-wet.wav" \
-    --room-size 0.7 --wet 0.4 --plugin "$dest/Aurelle Reverb.vst3" > /dev/null
+    --room-size 0.7 --wet 0.4 --plugin "$installed" > /dev/null
 echo "Demo: $demo/aurelle-demo-wet.wav (the reverb on $demo/aurelle-demo-dry.wav)"

@@ -60,4 +60,4 @@ configure "$tsan" thread
 cmake --build "$tsan" --target ThreadTests
 
 step "thread test under ThreadSanitizer"
-in_display ctest --test-dir "$tsan" --output-on-failure --timeout 900 -R '^Threads\.'
+in_display ctest --test-dir "$tsan" --output-on-failure --timeout 900 -R '^threads\.'

@@ -160,7 +160,9 @@ TEST (EmbeddedPictures, KnobTurnsOneDegreePerFrameAboutAFixedCentre)
         EXPECT_LT (alphaCentroid (frame).getDistanceFrom (centre), 0.5);
 
         if (i % 75 == 0)
+        {
             EXPECT_LE (angleDifference (pointerAngle (frame, centre), i - 150.0), 2.0);
+        }
     }
 }
 
@@ -181,7 +183,9 @@ TEST (EmbeddedPictures, PedalPicturesDifferOnlyAroundTheLamp)
             if (lampArea.contains (x, y))
                 lampPixelsDiffering += a != b ? 1 : 0;
             else
+            {
                 ASSERT_EQ (a.getARGB(), b.getARGB()) << x << ", " << y;
+            }
         }
 
     EXPECT_GT (lampPixelsDiffering, 100);

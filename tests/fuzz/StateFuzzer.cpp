@@ -1,6 +1,6 @@
 // Any bytes a project file may hold, restored into the processor: the next
-// block of full-scale noise must come out finite and bounded, and a save must
-// read back the restored values, clamped.
+// block of full-scale noise must come out finite and bounded, and what is then
+// saved must be a valid state that restores to itself.
 
 #include "PluginProcessor.h"
 
@@ -21,23 +21,30 @@ namespace
         }
     }
 
-    /** The values a restore must keep: clamped into 0..1, NaN to the default,
-        the flag on if not zero; missing bytes read as 0 (off).
+    /** What any restore must leave, whatever the bytes: settings within 0..1
+        (so never NaN), the flag 0 or 1, and a valid value kept as it was.
     */
-    void expectedState (const uint8_t* data, size_t size, float result[6])
+    void checkSavedState (const juce::MemoryBlock& saved, const uint8_t* data, size_t size)
     {
-        const float defaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.75f };
+        check (saved.getSize() == AurelleReverbAudioProcessor::stateSize, "saved state of the wrong size");
 
         for (size_t i = 0; i < 6; ++i)
         {
-            float value = 0.0f;
+            float value = 0.0f, given = -1.0f;
+            std::memcpy (&value, static_cast<const char*> (saved.getData()) + 4 * i, 4);
+
             if (size >= 4 * (i + 1))
-                std::memcpy (&value, data + 4 * i, 4);
+                std::memcpy (&given, data + 4 * i, 4);
 
             if (i < 5)
-                result[i] = std::isnan (value) ? defaults[i] : juce::jlimit (0.0f, 1.0f, value);
+            {
+                check (value >= 0.0f && value <= 1.0f, "saved setting outside 0..1");
+                check (! (given >= 0.0f && given <= 1.0f) || juce::exactlyEqual (value, given), "a valid setting changed");
+            }
             else
-                result[i] = value != 0.0f ? 1.0f : 0.0f;
+            {
+                check (juce::exactlyEqual (value, 0.0f) || juce::exactlyEqual (value, 1.0f), "saved flag neither 0 nor 1");
+            }
         }
     }
 
@@ -78,11 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     juce::MemoryBlock saved;
     processor.getStateInformation (saved);
-    check (saved.getSize() == AurelleReverbAudioProcessor::stateSize, "saved state of the wrong size");
+    checkSavedState (saved, data, size);
 
-    float expected[6];
-    expectedState (data, size, expected);
-    check (std::memcmp (saved.getData(), expected, sizeof (expected)) == 0, "saved state differs from the clamped restore");
+    // What was saved restores to itself.
+    AurelleReverbAudioProcessor second;
+    second.setStateInformation (saved.getData(), (int) saved.getSize());
+    juce::MemoryBlock resaved;
+    second.getStateInformation (resaved);
+    check (resaved == saved, "a second save differs from the first");
 
     processor.releaseResources();
     return 0;

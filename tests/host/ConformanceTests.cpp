@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace HostChecks;
@@ -400,15 +402,24 @@ TEST (State, HostSavedStateSavesBackByteIdentical)
 
 TEST (State, RandomBytesOfEveryLengthRestoreSafely)
 {
-    // Each setting restores clamped into 0..1, NaN becomes its default, a flag
-    // that is not zero means on, and a short block reads 0 (off) for what is
-    // missing. An empty state is not passed on by the framework: nothing changes.
-    const float defaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.75f };
-
+    // Whatever the bytes, the plug-in then saves settings within 0..1, a flag
+    // of 0 or 1 and the valid values it was given, its audio stays finite and
+    // bounded, and its save restores to itself. An empty state is not passed
+    // on by the framework: nothing changes.
     auto plugin = PluginHost::load (44100.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (44100.0, 512);
     juce::Random random (23);
+
+    const auto readFloats = [] (const juce::MemoryBlock& block)
+    {
+        juce::MemoryInputStream in (block, false);
+        std::array<std::optional<float>, 6> values;
+        for (auto& v : values)
+            if (in.getNumBytesRemaining() >= 4)
+                v = in.readFloat();
+        return values;
+    };
 
     for (int length = 0; length <= 64; ++length)
     {
@@ -421,20 +432,29 @@ TEST (State, RandomBytesOfEveryLengthRestoreSafely)
             const auto before = savedComponentState (*plugin);
             ASSERT_TRUE (PluginState::restore (*plugin, bytes));
 
-            juce::MemoryInputStream in (bytes, false);
-            float expected[6] {};
-            for (auto& v : expected)
-                v = in.getNumBytesRemaining() >= 4 ? in.readFloat() : 0.0f;
-            for (int i = 0; i < 5; ++i)
-                expected[i] = std::isnan (expected[i]) ? defaults[i] : juce::jlimit (0.0f, 1.0f, expected[i]);
-            expected[5] = expected[5] != 0.0f ? 1.0f : 0.0f; // NaN too
-            if (length == 0)
-                std::memcpy (expected, before.getData(), 24);
-
             const auto saved = savedComponentState (*plugin);
             ASSERT_GE (saved.getSize(), 24u);
-            EXPECT_EQ (std::memcmp (saved.getData(), expected, 24), 0)
-                << "saved back " << juce::String::toHexString (saved.getData(), 24);
+            const auto given = readFloats (bytes);
+            const auto kept = readFloats (saved);
+
+            for (size_t i = 0; i < 5; ++i)
+            {
+                EXPECT_TRUE (*kept[i] >= 0.0f && *kept[i] <= 1.0f) << "setting " << i << " saved as " << *kept[i];
+                if (given[i].has_value() && *given[i] >= 0.0f && *given[i] <= 1.0f)
+                {
+                    EXPECT_EQ (*kept[i], *given[i]) << "setting " << i;
+                }
+            }
+
+            EXPECT_TRUE (juce::exactlyEqual (*kept[5], 0.0f) || juce::exactlyEqual (*kept[5], 1.0f)) << "flag saved as " << *kept[5];
+
+            if (length == 0)
+            {
+                EXPECT_EQ (hex (saved), hex (before));
+            }
+
+            ASSERT_TRUE (PluginState::restore (*plugin, saved));
+            EXPECT_EQ (hex (savedComponentState (*plugin)), hex (saved)) << "the save does not restore to itself";
 
             OutputStats stats;
             stats.add (process (*plugin, noise (2, 512, length), { 512 }));

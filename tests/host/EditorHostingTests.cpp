@@ -59,14 +59,17 @@ namespace
                 plugin.processBlock (buffer, midi);
                 OutputStats stats;
                 stats.add (buffer);
-                bad += stats.nonFinite + (stats.peak > outputBound ? 1 : 0);
+                nonFinite += stats.nonFinite;
+                if (stats.peak > peak)
+                    peak = stats.peak;
                 ++blocks;
             }
         }
 
         juce::AudioPluginInstance& plugin;
         std::atomic<bool> stop { false };
-        std::atomic<int> bad { 0 };
+        std::atomic<int> nonFinite { 0 };
+        std::atomic<float> peak { 0.0f };   // written by the audio thread alone
         std::atomic<int> blocks { 0 };
         std::thread thread;
     };
@@ -92,7 +95,8 @@ TEST (Editor, OpensAndClosesRepeatedlyWhileAudioRuns)
     }
 
     EXPECT_GT (audio.blocks.load(), 0);
-    EXPECT_EQ (audio.bad.load(), 0);
+    EXPECT_EQ (audio.nonFinite.load(), 0);
+    EXPECT_LE (audio.peak.load(), outputBound);
 }
 
 TEST (Editor, OpensBeforeTheFirstPrepare)
@@ -189,6 +193,7 @@ TEST (State, RestoresFromAnotherThreadWhileAudioRunsAndTheEditorIsOpen)
     restorer.join();
 
     EXPECT_EQ (hex (juce::MemoryBlock (savedComponentState (*plugin).getData(), 24)), hex (states[59 % 3].bytes()));
-    EXPECT_EQ (audio.bad.load(), 0);
+    EXPECT_EQ (audio.nonFinite.load(), 0);
+    EXPECT_LE (audio.peak.load(), outputBound);
     EXPECT_GT (audio.blocks.load(), 0);
 }

@@ -5,15 +5,10 @@
 /** Loads the built bundle through the framework's VST3 hosting, as a DAW does. */
 namespace PluginHost
 {
-    /** The bundle folder: three levels above its shared object, Contents/<arch>/<name>.so.
-        AURELLE_TEST_BUNDLE, if set, names another bundle to test, such as an installed one.
-    */
+    /** The built bundle, or the one AURELLE_TEST_BUNDLE names, such as an installed one. */
     inline juce::String bundlePath()
     {
-        if (const auto other = juce::SystemStats::getEnvironmentVariable ("AURELLE_TEST_BUNDLE", {}); other.isNotEmpty())
-            return other;
-
-        return juce::File (AURELLE_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+        return juce::SystemStats::getEnvironmentVariable ("AURELLE_TEST_BUNDLE", AURELLE_BUNDLE);
     }
 
     inline juce::PluginDescription describeBundle()

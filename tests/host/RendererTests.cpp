@@ -111,7 +111,9 @@ namespace
         pointers.push_back (nullptr);
 
         if (! channels[0].empty())
+        {
             ASSERT_TRUE (writer->write (pointers.data(), (int) channels[0].size()));
+        }
     }
 
     /** The file's samples as integers of its own depth. */
@@ -274,7 +276,9 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
             << "quiet for " << wet.buffer.getNumSamples() - endOfSound (wet.buffer) << " samples at the end";
 
         if (c.settings.on && c.settings.wetLevel > 0.0f)
+        {
             EXPECT_GT (endOfSound (wet.buffer), dry.getNumSamples() + (int) rate / 2);
+        }
     }
 }
 
@@ -554,18 +558,26 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         if (c.warning != nullptr)
+        {
             EXPECT_TRUE (run.output.contains (juce::String ("warning: ") + input.getFullPathName() + " is cut short: its header " + c.warning)) << run.output;
+        }
         else
+        {
             EXPECT_FALSE (run.output.contains ("warning")) << run.output;
+        }
 
         const auto result = readIntegers (output);
         ASSERT_EQ (result.size(), 2u);
         const auto frames = (int) result[0].size() - (int) rate / 10;
 
         if (c.expectedFrames >= 0)
+        {
             EXPECT_EQ (frames, c.expectedFrames);
+        }
         else
+        {
             EXPECT_TRUE (frames > 0 && frames < 2 * held && run.output.contains ("holds " + juce::String (frames) + " samples")) << frames;
+        }
 
         for (size_t ch = 0; ch < 2; ++ch)
         {

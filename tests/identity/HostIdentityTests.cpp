@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/utsname.h>
 
 #include <array>
 #include <cstring>
@@ -62,13 +63,24 @@ namespace
         return u;
     }
 
+    /** Where a Linux host finds a bundle's shared object: in Contents/<machine>-linux/,
+        named after the bundle.
+    */
+    std::string moduleInBundle (const std::string& bundle)
+    {
+        utsname system {};
+        uname (&system);
+        const auto name = bundle.substr (bundle.find_last_of ('/') + 1);
+        return bundle + "/Contents/" + system.machine + "-linux/" + name.substr (0, name.rfind (".vst3")) + ".so";
+    }
+
     /** The module as a host holds it while scanning. */
     class LoadedModule
     {
     public:
         LoadedModule()
         {
-            handle = dlopen (AURELLE_VST3_BINARY, RTLD_NOW | RTLD_LOCAL);
+            handle = dlopen (moduleInBundle (AURELLE_BUNDLE).c_str(), RTLD_NOW | RTLD_LOCAL);
             if (handle == nullptr)
                 return;
 

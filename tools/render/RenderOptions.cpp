@@ -39,12 +39,7 @@ juce::File RenderOptions::defaultBundle()
     if (installed.isDirectory())
         return installed;
 
-   #ifdef AURELLE_BUILT_BINARY
-    // The shared object sits in Contents/<arch>/ inside the bundle.
-    return juce::File (AURELLE_BUILT_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-   #else
-    return installed;
-   #endif
+    return juce::File (AURELLE_BUNDLE);
 }
 
 namespace
