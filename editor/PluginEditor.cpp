@@ -21,7 +21,7 @@ juce::Point<float> AurelleReverbAudioProcessorEditor::initialSize (std::optional
             return { (float) ((double) height * aspectRatio), height };
     }
 
-    return { 283.5f, 500.5f };
+    return { defaultWidth, defaultHeight };
 }
 
 AurelleReverbAudioProcessorEditor::AurelleReverbAudioProcessorEditor (AurelleReverbAudioProcessor& p)

@@ -18,8 +18,13 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** Width over height: the single-precision quotient 283.5 / 500.5, widened. */
-    static constexpr double aspectRatio = (double) (283.5f / 500.5f);
+    /** The window's size where the display does not choose one; on screen it
+        is truncated to 283 x 500.
+    */
+    static constexpr float defaultWidth = 283.5f, defaultHeight = 500.5f;
+
+    /** Width over height: the single-precision quotient of the default size, widened. */
+    static constexpr double aspectRatio = (double) (defaultWidth / defaultHeight);
 
     /** The window size (before truncation) for a primary display whose user
         area is this many pixels high, or for no display at all.
@@ -31,8 +36,8 @@ private:
 
     AurelleReverbAudioProcessor& processorRef;
     AppGUI mainPanel;
-    float initialWidth = 283.5f;
-    float initialHeight = 500.5f;
+    float initialWidth = defaultWidth;
+    float initialHeight = defaultHeight;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelleReverbAudioProcessorEditor)
 };

@@ -29,7 +29,6 @@ public:
     static EffectBaseImage& effectBase (AppGUI& p)            { return p.effectBase; }
     static FloorImage& floor (AppGUI& p)                      { return p.floor; }
 
-    static const juce::Image& image (const KnobImage& k)      { return k.image; }
     static juce::Image& frame (KnobImage& k, int i)           { return k.frames[(size_t) i]; }
     static float valueRange (const KnobImage& k)              { return k.valueRange; }
 
