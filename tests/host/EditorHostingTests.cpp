@@ -181,6 +181,10 @@ TEST (State, RestoresFromAnotherThreadWhileAudioRunsAndTheEditorIsOpen)
     // keeps dispatching until the restoring thread has finished.
     std::thread restorer ([&]
     {
+        // Under load the audio thread may start late: the restores overlap its blocks.
+        while (audio.blocks.load() == 0)
+            std::this_thread::yield();
+
         for (int i = 0; i < 60; ++i)
             PluginState::restore (*plugin, states[i % 3].bytes());
 

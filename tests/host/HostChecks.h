@@ -52,10 +52,12 @@ namespace HostChecks
     };
 
     /** Loudest output the reverb may give for full-scale input at its loudest
-        settings: dry gain 2 plus the wet path, measured at up to 7.1. Anything
-        above means the feedback has run away.
+        settings: dry gain 2 plus the wet path. Full-scale noise peaks at 11
+        within a second as the combs fill, and at 16.2 after two minutes (a
+        rare excursion of some five standard deviations); twice that is beyond
+        chance, so anything above means the feedback has run away.
     */
-    constexpr float outputBound = 16.0f;
+    constexpr float outputBound = 32.0f;
 
     /** Bytes as hex, for readable failures. */
     inline std::string hex (const juce::MemoryBlock& block)
