@@ -29,10 +29,11 @@ def scaled(im, w, h):
 def scene(W, H, frames=(120, 190, 150, 230, 60), lamp="on"):
     img = rgba("floor.png").convert("RGBA").resize((W, H), Image.BICUBIC)
     tx, ty, tw, th = int(0.5 * W * 0.1), int(H * 0.06), int(W * 0.9), int(H * 0.9)
-    s = min(tw / 385, th / 662)
-    pw, ph = round(385 * s), round(662 * s)
+    pedal = rgba("pedal_%s.png" % lamp)
+    s = min(tw / pedal.width, th / pedal.height)
+    pw, ph = round(pedal.width * s), round(pedal.height * s)
     px, py = tx + (tw - pw) // 2, ty + (th - ph) // 2
-    img.alpha_composite(scaled(rgba("pedal_%s.png" % lamp), pw, ph), (px, py))
+    img.alpha_composite(scaled(pedal, pw, ph), (px, py))
     k = int(0.17 * W)
     spots = [(int(0.155 * W), int(0.105 * H)), (int(0.155 * W), int(0.225 * H)),
              (int(0.5 * W - 0.5 * k), int(0.175 * H)),

@@ -9,13 +9,14 @@ global_settings { assumed_gamma 1.0 max_trace_level 8 }
 
 #ifndef (Turn) #declare Turn = clock - 150; #end
 
-// 1 unit = 95 px of the 190 x 191 frame; the knob axis points at the camera (-z).
+// The square frame spans 2 x 2 units (render.sh picks its pixel size); the
+// knob axis points at the camera (-z).
 camera {
   orthographic
   location <0, 0, -10>
   direction z
   right x * 2.0
-  up y * (191 / 95)
+  up y * 2.0
   look_at <0, 0, 0>
 }
 
@@ -59,18 +60,26 @@ sphere { 0, 60 hollow no_image no_shadow
 #declare CapR    = 0.600;  // cap radius (pointer runs to here)
 #declare RingR   = 0.720;
 #declare ToothR  = 0.915;  // tip of the teeth
-#declare ValleyR = 0.842;  // bottom of the scallops between teeth
+#declare ValleyR = 0.842;  // the rim between the teeth
+#declare LobeR   = 0.110;  // radius of each tooth's rounded tip
+#declare Fillet  = 0.010;  // rounding where a tooth meets the rim
 
 // ----------------------------------------------------------------- skirt
-// Outline with 18 rounded teeth, tooth 0 on the pointer axis.
+// Outline with 18 teeth, tooth 0 on the pointer axis: each tooth is a round
+// lobe (a circle reaching out to ToothR), joined to the rim between the teeth
+// by a soft maximum, which rounds the inner corners too.
 #declare NPts = 720;
 #declare Skirt = intersection {
   prism {
     linear_sweep linear_spline 0, SkirtH, NPts + 1,
     #for (I, 0, NPts)
       #local T = 2 * pi * I / NPts;
-      #local S = (1 - cos(18 * T)) / 2;
-      #local R = ToothR - (ToothR - ValleyR) * pow(S, 1.6);
+      #local Phi = T - radians(20) * floor(T / radians(20) + 0.5);
+      #local D = ToothR - LobeR;
+      #local Q = LobeR * LobeR - pow(D * sin(Phi), 2);
+      // (both branches are evaluated, hence the max)
+      #local Lobe = (Q > 0 ? D * cos(Phi) + sqrt(max(0, Q)) : 0);
+      #local R = Fillet * ln(exp(Lobe / Fillet) + exp(ValleyR / Fillet));
       <R * sin(T), R * cos(T)>
     #end
     rotate x * -90
@@ -80,9 +89,10 @@ sphere { 0, 60 hollow no_image no_shadow
   cone { <0, 0, -0.08>, 1.12, <0, 0, -SkirtH - 0.001>, 0.80 }
 }
 
+// The lacquer and the ring are smooth: a grain finer than a pixel could not
+// be seen, yet it made every frame noisier, larger and slower to decode.
 #declare BlackLacquer = texture {
   pigment { color srgb 0.025 }
-  normal { granite 0.04 scale 0.02 }
   finish {
     ambient 0 diffuse 0.45 specular 0.9 roughness 0.004 brilliance 1.2
     reflection { 0.04, 0.22 fresnel on } conserve_energy
@@ -107,7 +117,6 @@ sphere { 0, 60 hollow no_image no_shadow
     function { 0.35 + 0.65 * RingAO(x, y) }
     color_map { [0 srgb 0.02] [1 srgb 0.16] }
   }
-  normal { bumps 0.05 scale 0.01 }
   finish {
     ambient 0 diffuse 0.55 specular 0.35 roughness 0.02 metallic 0.5
     reflection { 0.03, 0.12 }

@@ -8,8 +8,10 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 
 #ifndef (Lamp) #declare Lamp = 0; #end
 
-// 1 unit = 1 pixel of the 385 x 662 picture. Pixel (px, py) is at <px, -py>;
-// heights above the floor go towards the camera (negative z).
+// 1 unit = 1 pixel of the 385 x 662 grid that the editor's layout is measured
+// on (render.sh renders the picture at a whole multiple of it). Grid pixel
+// (px, py) is at <px, -py>; heights above the floor go towards the camera
+// (negative z).
 #macro P(X, Y, H) <X, -(Y), -(H)> #end
 
 camera {
@@ -134,7 +136,9 @@ sphere { 0, 1 hollow no_image no_shadow
 }
 #declare Foil = texture {
   pigment { color srgb <0.86, 0.87, 0.89> }
-  normal { bumps 0.08 scale <30, 0.4, 1> }
+  // faint horizontal brushing, coarse enough to be resolved rather than
+  // alias into stripes
+  normal { bumps 0.04 scale <30, 1.0, 1> }
   finish { ambient 0 diffuse 0.55 specular 0.8 roughness 0.01 metallic reflection { 0.35 metallic } }
 }
 #declare Chrome = texture {
@@ -152,7 +156,21 @@ sphere { 0, 1 hollow no_image no_shadow
     }
     color_map { [0 srgb 0.034] [1 srgb 0.080] }
   }
+  // a fine wrinkle finish, as on a stomp plate
+  normal { granite 0.09 scale 7 }
   finish { ambient 0 diffuse 0.6 specular 0.35 roughness 0.02 metallic 0.6 reflection { 0.02, 0.06 } }
+}
+
+// Clear coat over the flake: the soft box's reflection as a broad, faint
+// diagonal band over the upper left of the housing, fading towards the lower
+// right. (Seen from straight above, a flat coat would mirror the same bit of
+// studio everywhere: an even grey veil instead of a sheen.)
+#declare ClearCoat = texture {
+  pigment {
+    function { 0.75 * exp(-pow((x - y - 400) / 200, 2)) + 0.25 * max(0, 1 - (x - y) / 1047) }
+    color_map { [0 rgbt <1, 1, 1, 1>] [1 rgbt <0.96, 0.98, 1, 0.995>] }
+  }
+  finish { ambient 0 diffuse 0 emission 1 }
 }
 
 // ---------------------------------------------------------------- housing
@@ -160,6 +178,7 @@ sphere { 0, 1 hollow no_image no_shadow
 object {
   RoundSlab(4, 4, 381, 658, 24, 0, HouseH, 9)
   texture { Flake }
+  texture { ClearCoat }
 }
 
 // --------------------------------------------------------- upper faceplate
@@ -189,13 +208,25 @@ Screw(360, 24, PlateH, 35)
 Screw(25, 202, PlateH, 52)
 Screw(360, 202, PlateH, 21)
 
-// Knob scales: a thin ring under the knob's skirt and 11 ticks around it.
-#macro Scale(CX, CY)
+// Knob scales: a thin ring around the knob (which is drawn over the picture,
+// about 73 px across) with 11 ticks on its outside, and the label below.
+// The scale stays compact, and each label sits midway between the lowest
+// ticks of its own scale and the top tick of the scale below it, so the
+// letters keep clear of both at every window size.
+#declare RingR0 = 36.6;
+#declare RingR1 = 37.6;
+#declare TickShort = 40.0;  // outer radius of the ticks
+#declare TickLong = 41.0;   // ... at both ends and in the middle
+#declare LabelSize = 11.0;
+#declare LabelTrack = 0.10;
+#declare LabelDrop = 39;    // from the knob centre to the top of the letters
+#declare LabelBold = 0.3;
+#macro Scale(CX, CY, Label)
   union {
     // arc from 7 to 5 o'clock, open at the bottom where the label sits
     difference {
-      cylinder { <CX, -(CY), -(PlateH)>, <CX, -(CY), -(PlateH) - 0.3>, 38.2 }
-      cylinder { <CX, -(CY), -(PlateH) + 1>, <CX, -(CY), -(PlateH) - 1>, 37.2 }
+      cylinder { <CX, -(CY), -(PlateH)>, <CX, -(CY), -(PlateH) - 0.3>, RingR1 }
+      cylinder { <CX, -(CY), -(PlateH) + 1>, <CX, -(CY), -(PlateH) - 1>, RingR0 }
       prism { linear_sweep linear_spline -1, 1, 4,
         <0, 0>, <60 * sin(radians(150)), 60 * cos(radians(150))>,
         <60 * sin(radians(210)), 60 * cos(radians(210))>, <0, 0>
@@ -204,26 +235,25 @@ Screw(360, 202, PlateH, 21)
     }
     #for (I, 0, 10)
       #local A = -150 + 30 * I;
-      #local L = ((I = 0) | (I = 5) | (I = 10) ? 5.6 : 3.8);
-      box { <-0.75, 39.6, 0>, <0.75, 39.6 + L, -0.3>
+      #local L = ((I = 0) | (I = 5) | (I = 10) ? TickLong : TickShort);
+      box { <-0.9, RingR1 - 0.3, 0>, <0.9, L, -0.3>
         rotate z * -A translate <CX, -(CY), -(PlateH)>
         #if ((I = 0) | (I = 10)) texture { Ink } #else texture { InkDim } #end }
     #end
   }
+  // printed twice, a little apart, for heavier strokes that survive the
+  // editor's plain shrinking in small windows
+  union {
+    object { Print(Label, SansB, LabelSize, LabelTrack, CX - LabelBold, CY + LabelDrop, PlateH) }
+    object { Print(Label, SansB, LabelSize, LabelTrack, CX + LabelBold, CY + LabelDrop, PlateH) }
+    texture { Ink }
+  }
 #end
-Scale(81, 61)
-Scale(81, 152)
-Scale(193, 114)
-Scale(304, 61)
-Scale(304, 152)
-
-#declare LabelSize = 11.4;
-#declare LabelTrack = 0.10;
-object { Print("SIZE",    SansB, LabelSize, LabelTrack, 81,  101, PlateH) texture { Ink } }
-object { Print("WIDTH",   SansB, LabelSize, LabelTrack, 81,  192, PlateH) texture { Ink } }
-object { Print("DAMPING", SansB, LabelSize, LabelTrack, 193, 154, PlateH) texture { Ink } }
-object { Print("WET",     SansB, LabelSize, LabelTrack, 304, 101, PlateH) texture { Ink } }
-object { Print("DRY",     SansB, LabelSize, LabelTrack, 304, 192, PlateH) texture { Ink } }
+Scale(81, 61, "SIZE")
+Scale(81, 152, "WIDTH")
+Scale(193, 114, "DAMPING")
+Scale(304, 61, "WET")
+Scale(304, 152, "DRY")
 
 // ------------------------------------------------------------------ lamp
 #declare LX = 192;

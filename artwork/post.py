@@ -4,19 +4,34 @@
 knob  SRC_DIR DST_DIR SCALE   downsample frames, add the contact shadow
 pedal OFF ON DST_DIR SCALE    downsample both pedals, blend the lamp glow in a fixed box
 floor SRC DST                 copy the floor render as opaque RGBA
-All outputs are written without ancillary chunks so re-renders are byte-stable.
+All outputs are written by save() below: 8-bit RGBA without ancillary chunks,
+so re-renders are byte-stable.
 """
 import math
 import os
+import struct
 import sys
+import zlib
 
 import numpy as np
 from PIL import Image
 
+# The pedal's layout is measured on a 385 x 662 grid (what the editor's knob
+# and click-area positions refer to); the pictures are rendered at a whole
+# multiple of it.
+PEDAL_GRID = (385, 662)
 # Differences between pedal_off and pedal_on are confined to this box
-# (inclusive pixel bounds, x0, y0, x1, y1).
+# (inclusive grid bounds, x0, y0, x1, y1).
 LAMP_BOX = (100, 0, 285, 140)
 LAMP_CENTRE = (192.0, 41.0)
+
+# PNG row filters (every row gets the same one). Decoding time counts more
+# than a few bytes: the first opening of the editor decodes all 304 pictures.
+# "None" decodes fastest: the knob frames decode about 10 % faster than with
+# "up" and 15 % faster than with "sub", for 2 % more bytes, and for the pedal
+# (metal flake) it is also the smallest. The floor's grain runs down the
+# picture, so "up" halves its bytes.
+FILTER_NONE, FILTER_UP = 0, 2
 
 
 def load(path):
@@ -48,12 +63,25 @@ def over(top, bottom):
     return unpremultiply(np.concatenate([pm, oa], axis=2))
 
 
-def save(rgba, path, mode="RGBA"):
+def png_chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+
+def save(rgba, path, row_filter):
+    """Writes 8-bit RGBA with one row filter for all rows, deflated at level 9."""
     arr = np.clip(np.round(rgba * 255.0), 0, 255).astype(np.uint8)
-    img = Image.fromarray(arr, "RGBA")
-    if mode == "RGB":
-        img = img.convert("RGB")
-    img.save(path, optimize=False)
+    h, w = arr.shape[:2]
+    rows = arr.reshape(h, w * 4).astype(np.int16)
+    if row_filter == FILTER_UP:
+        rows[1:] -= rows[:-1].copy()
+    raw = np.concatenate([np.full((h, 1), row_filter, np.uint8), (rows & 0xff).astype(np.uint8)], axis=1)
+    deflate = zlib.compressobj(9, zlib.DEFLATED, 15, 9)
+    data = deflate.compress(raw.tobytes()) + deflate.flush()
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)))
+        f.write(png_chunk(b"IDAT", data))
+        f.write(png_chunk(b"IEND", b""))
 
 
 def blur(a, sigma):
@@ -73,13 +101,13 @@ def knob(src_dir, dst_dir, scale):
         a = k[..., 3]
         # soft contact shadow: blurred silhouette, nudged towards the bottom
         # (the key light sits upper left, above the camera)
-        sh = blur(a, 2.2)
+        sh = blur(a, 2.2 * a.shape[1] / 190.0)  # 2.2 px on a 190 px frame
         sh = np.roll(sh, 1, axis=0)
         sh[0, :] = 0
         shadow = np.zeros_like(k)
         shadow[..., 3] = np.clip(sh * 0.55, 0, 1)
         out = over(k, shadow)
-        save(out, os.path.join(dst_dir, n))
+        save(out, os.path.join(dst_dir, n), FILTER_NONE)
 
 
 def pedal(off_path, on_path, dst_dir, scale):
@@ -87,10 +115,14 @@ def pedal(off_path, on_path, dst_dir, scale):
     off = downsample(load(off_path), scale)
     on = downsample(load(on_path), scale)
     h, w = off.shape[:2]
+    # grid units to pixels
+    g = w / PEDAL_GRID[0]
     x0, y0, x1, y1 = LAMP_BOX
     ys, xs = np.mgrid[0:h, 0:w].astype(np.float64)
+    xs = (xs + 0.5) / g - 0.5
+    ys = (ys + 0.5) / g - 0.5
     # blend weight: 1 in the middle of the box, easing to exactly 0 a few
-    # pixels inside its border (the render's own glow is faint there already)
+    # grid pixels inside its border (the render's own glow is faint there already)
     m = 6.0
     fx = np.clip(np.minimum(xs - x0, x1 - xs) / 30.0, 0, 1)
     fy = np.clip(np.minimum(ys - y0 + 100, y1 - ys) / 30.0, 0, 1)
@@ -109,19 +141,20 @@ def pedal(off_path, on_path, dst_dir, scale):
     res[..., :3] = off[..., :3] * (1 - wgt[..., None]) + lit[..., :3] * wgt[..., None]
     res[..., 3] = off[..., 3]
     # a tight contact shadow in the margin around the housing (same in both)
-    sh = np.roll(blur(off[..., 3], 2.0), (2, 1), axis=(0, 1)) * 0.7
+    shift = int(round(g))
+    sh = np.roll(blur(off[..., 3], 2.0 * g), (2 * shift, shift), axis=(0, 1)) * 0.7
     shadow = np.zeros_like(off)
     shadow[..., 3] = np.clip(sh, 0, 1)
     off = over(off, shadow)
     res = over(res, shadow)
-    save(off, os.path.join(dst_dir, "pedal_off.png"))
-    save(res, os.path.join(dst_dir, "pedal_on.png"))
+    save(off, os.path.join(dst_dir, "pedal_off.png"), FILTER_NONE)
+    save(res, os.path.join(dst_dir, "pedal_on.png"), FILTER_NONE)
 
 
 def floor(src, dst):
     img = load(src)
     img[..., 3] = 1.0
-    save(img, dst)
+    save(img, dst, FILTER_UP)
 
 
 if __name__ == "__main__":

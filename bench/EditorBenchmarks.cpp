@@ -10,6 +10,7 @@
 #include <malloc.h>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace
@@ -148,9 +149,8 @@ namespace
 
     void pictureMemory (benchmark::State& state)
     {
-        constexpr double knobFrameMegabytes = KnobImage::frameCount * 190.0 * 191.0 * 4.0 / 1.0e6;
-
         double one = 0.0, two = 0.0, knobsOne = 0.0, knobsTwo = 0.0, heapOne = 0.0, heapTwo = 0.0;
+        juce::Rectangle<int> frameSize;
 
         for (auto _ : state)
         {
@@ -165,7 +165,9 @@ namespace
 
             auto all = picturesHeldBy (*first, false);
             one = distinctMegabytes (all);
-            knobsOne = distinctMegabytes (picturesHeldBy (*first, true));
+            const auto knobFrames = picturesHeldBy (*first, true);
+            knobsOne = distinctMegabytes (knobFrames);
+            frameSize = knobFrames.front().getBounds();
 
             for (auto& picture : picturesHeldBy (*second, false))
                 all.push_back (picture);
@@ -185,8 +187,11 @@ namespace
         }
 
         // Shared frames: five knobs hold one set, not five.
+        const auto knobFrameMegabytes = KnobImage::frameCount * frameSize.getWidth() * frameSize.getHeight() * 4.0 / 1.0e6;
+        const auto oneSet = "one set of 301 frames, " + std::to_string (frameSize.getWidth()) + " x "
+                          + std::to_string (frameSize.getHeight()) + " x 4 bytes";
         bench::recordRow ("knobMemory", { "Decoded knob frames, one editor (5 knobs)", knobsOne,
-                                          "one set of 301 frames, 190 x 191 x 4 bytes", knobFrameMegabytes, "MB",
+                                          oneSet, knobFrameMegabytes, "MB",
                                           bench::Check::ratioAtMost, 1.01 });
         bench::recordRow ("knobMemoryTwo", { "Decoded knob frames, two editors open", knobsTwo,
                                              "one set of 301 frames", knobFrameMegabytes, "MB",

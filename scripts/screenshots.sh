@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes docs/editor.png and docs/editor-off.png: the plug-in window at its
-# default size (283 x 500), drawn at twice its pixel density.
+# Writes docs/editor.png and docs/editor-off.png, the plug-in window at its
+# default size (283 x 500) drawn at twice its pixel density, and
+# docs/editor-largest.png, the window at its largest size (1200 x 2118).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)

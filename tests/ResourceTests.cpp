@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -12,6 +14,11 @@ namespace
     namespace Data = AurelleReverb_1_0_0_BinaryData;
 
     constexpr int floorIndex = 301, pedalOffIndex = 302, pedalOnIndex = 303;
+
+    // Positions on the knob frames are given for a frame 190 px wide, those on
+    // the pedal on its 385 x 662 grid; the pictures themselves are larger, and
+    // each position is scaled to the picture's own width.
+    constexpr double knobGridWidth = 190.0, pedalGridWidth = 385.0;
 
     juce::Image load (int index)
     {
@@ -37,18 +44,19 @@ namespace
         return { sumX / sum, sumY / sum };
     }
 
+    float luminanceAt (const juce::Image::BitmapData& bitmap, int x, int y)
+    {
+        const auto c = bitmap.getPixelColour (x, y);
+        return 0.2126f * c.getFloatRed() + 0.7152f * c.getFloatGreen() + 0.0722f * c.getFloatBlue();
+    }
+
     float luminance (const juce::Image::BitmapData& bitmap, double x, double y)
     {
         // Bilinear, in pixel-corner coordinates.
         const auto fx = x - 0.5, fy = y - 0.5;
         const auto x0 = (int) std::floor (fx), y0 = (int) std::floor (fy);
         const auto ax = (float) (fx - x0), ay = (float) (fy - y0);
-
-        const auto at = [&] (int px, int py)
-        {
-            const auto c = bitmap.getPixelColour (px, py);
-            return 0.2126f * c.getFloatRed() + 0.7152f * c.getFloatGreen() + 0.0722f * c.getFloatBlue();
-        };
+        const auto at = [&] (int px, int py) { return luminanceAt (bitmap, px, py); };
 
         return (at (x0, y0) * (1 - ax) + at (x0 + 1, y0) * ax) * (1 - ay)
              + (at (x0, y0 + 1) * (1 - ax) + at (x0 + 1, y0 + 1) * ax) * ay;
@@ -62,6 +70,7 @@ namespace
     double pointerAngle (const juce::Image& frame, juce::Point<double> centre)
     {
         const juce::Image::BitmapData bitmap (frame, juce::Image::BitmapData::readOnly);
+        const auto scale = frame.getWidth() / knobGridWidth;
         std::vector<double> angles, means;
 
         for (double degrees = -180.0; degrees < 180.0; degrees += 0.5)
@@ -70,7 +79,7 @@ namespace
             double sum = 0;
             int n = 0;
 
-            for (double r = 18.0; r <= 50.0; r += 1.0, ++n)
+            for (double r = 18.0 * scale; r <= 50.0 * scale; r += scale, ++n)
                 sum += luminance (bitmap, centre.x + r * std::sin (rad), centre.y - r * std::cos (rad));
 
             angles.push_back (degrees);
@@ -101,6 +110,57 @@ namespace
     {
         return std::abs (std::remainder (a - b, 360.0));
     }
+
+    struct Clearance
+    {
+        double above, below, letterHeight;
+    };
+
+    /** Clear space, in grid pixels, above and below the label printed under the
+        knob centred at `knob` on the pedal's grid: from the letters to the
+        nearest print above (the lowest ticks of the knob's own scale) and
+        below (the top tick of a scale under it; infinite if there is none),
+        and the height of the letters (taller if a tick runs into them).
+        A row counts as printed where a pixel within 34 grid pixels either side
+        of the knob's centre is light. Empty if there is no label in its place.
+    */
+    std::optional<Clearance> labelClearance (const juce::Image& pedal, juce::Point<double> knob)
+    {
+        const juce::Image::BitmapData bitmap (pedal, juce::Image::BitmapData::readOnly);
+        const auto scale = pedal.getWidth() / pedalGridWidth;
+        const auto toPixel = [scale] (double grid) { return juce::roundToInt (grid * scale); };
+
+        std::vector<bool> printed;
+        for (int y = toPixel (knob.y + 30); y < toPixel (knob.y + 60); ++y)
+        {
+            bool light = false;
+            for (int x = toPixel (knob.x - 34); x < toPixel (knob.x + 34) && ! light; ++x)
+                light = luminanceAt (bitmap, x, y) > 0.3f;
+
+            printed.push_back (light);
+        }
+
+        // The letters are the printed rows around 43 grid pixels below the knob's centre.
+        auto top = (size_t) (toPixel (knob.y + 43) - toPixel (knob.y + 30));
+        if (! printed[top])
+            return {};
+
+        auto bottom = top;
+        while (top > 0 && printed[top - 1])
+            --top;
+        while (bottom + 1 < printed.size() && printed[bottom + 1])
+            ++bottom;
+
+        const auto clearRows = [&] (auto first, auto last)
+        {
+            const auto ink = std::find (first, last, true);
+            return ink == last ? std::numeric_limits<double>::infinity() : (double) std::distance (first, ink) / scale;
+        };
+
+        return Clearance { clearRows (printed.rbegin() + (long) (printed.size() - top), printed.rend()),
+                           clearRows (printed.begin() + (long) bottom + 1, printed.end()),
+                           (double) (bottom + 1 - top) / scale };
+    }
 }
 
 TEST (EmbeddedPictures, ThereAre304WithTheirExactLengths)
@@ -128,9 +188,10 @@ TEST (EmbeddedPictures, EveryOneDecodesAtItsSizeWithAlpha)
         ASSERT_TRUE (image.isValid());
         EXPECT_TRUE (image.hasAlphaChannel());
 
-        const auto expected = i <= 300            ? juce::Rectangle<int> (190, 191)
-                            : i == floorIndex     ? juce::Rectangle<int> (581, 777)
-                                                  : juce::Rectangle<int> (385, 662);
+        // The floor is as large as the largest window, the pedal twice its grid.
+        const auto expected = i <= 300            ? juce::Rectangle<int> (180, 180)
+                            : i == floorIndex     ? juce::Rectangle<int> (1200, 2118)
+                                                  : juce::Rectangle<int> (770, 1324);
         EXPECT_EQ (image.getBounds(), expected);
     }
 }
@@ -142,10 +203,11 @@ TEST (EmbeddedPictures, KnobFramesAreTransparentAroundAnOpaqueKnob)
         SCOPED_TRACE (i);
         const auto frame = load (i);
 
-        for (auto corner : { juce::Point<int> (0, 0), { 189, 0 }, { 0, 190 }, { 189, 190 } })
+        const auto right = frame.getWidth() - 1, bottom = frame.getHeight() - 1;
+        for (auto corner : { juce::Point<int> (0, 0), { right, 0 }, { 0, bottom }, { right, bottom } })
             EXPECT_EQ (frame.getPixelAt (corner.x, corner.y).getAlpha(), 0);
 
-        EXPECT_EQ (frame.getPixelAt (95, 95).getAlpha(), 255);
+        EXPECT_EQ (frame.getPixelAt (frame.getWidth() / 2, frame.getHeight() / 2).getAlpha(), 255);
     }
 }
 
@@ -170,7 +232,9 @@ TEST (EmbeddedPictures, PedalPicturesDifferOnlyAroundTheLamp)
 {
     const auto off = load (pedalOffIndex);
     const auto on = load (pedalOnIndex);
-    const juce::Rectangle<int> lampArea (100, 0, 186, 141);
+    ASSERT_EQ (off.getBounds(), on.getBounds());
+    const auto scale = off.getWidth() / pedalGridWidth;
+    const juce::Rectangle<double> lampArea (100, 0, 186, 141);
 
     int lampPixelsDiffering = 0;
     for (int y = 0; y < off.getHeight(); ++y)
@@ -180,7 +244,7 @@ TEST (EmbeddedPictures, PedalPicturesDifferOnlyAroundTheLamp)
             const auto b = on.getPixelAt (x, y);
             ASSERT_EQ (a.getAlpha(), b.getAlpha()) << x << ", " << y;
 
-            if (lampArea.contains (x, y))
+            if (lampArea.contains (juce::Point<double> ((x + 0.5) / scale, (y + 0.5) / scale)))
                 lampPixelsDiffering += a != b ? 1 : 0;
             else
             {
@@ -188,10 +252,36 @@ TEST (EmbeddedPictures, PedalPicturesDifferOnlyAroundTheLamp)
             }
         }
 
-    EXPECT_GT (lampPixelsDiffering, 100);
+    EXPECT_GT (lampPixelsDiffering, 100 * scale * scale);
 
     // The lit lamp is brighter than the dark one at its centre.
-    EXPECT_GT (on.getPixelAt (192, 41).getBrightness(), off.getPixelAt (192, 41).getBrightness() + 0.3f);
+    const auto lampX = juce::roundToInt (192 * scale), lampY = juce::roundToInt (41 * scale);
+    EXPECT_GT (on.getPixelAt (lampX, lampY).getBrightness(), off.getPixelAt (lampX, lampY).getBrightness() + 0.3f);
+}
+
+TEST (EmbeddedPictures, KnobLabelsKeepClearOfTheScales)
+{
+    // Knob centres on the pedal's grid. The labels of the upper knobs sit
+    // between two scales. At least a pixel of clear space in the smallest
+    // window, which draws the grid at 0.47 of its size; the letters are about
+    // 8 grid pixels tall.
+    const struct { const char* label; juce::Point<double> knob; bool scaleBelow; } cases[] = {
+        { "SIZE", { 81, 61 }, true },      { "WET", { 304, 61 }, true },    { "DAMPING", { 193, 114 }, false },
+        { "WIDTH", { 81, 152 }, false },   { "DRY", { 304, 152 }, false },
+    };
+    constexpr double minimum = 2.2;
+    const auto pedal = load (pedalOffIndex);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        const auto clearance = labelClearance (pedal, c.knob);
+        ASSERT_TRUE (clearance.has_value()) << "no label under the knob";
+        EXPECT_GE (clearance->above, minimum);
+        EXPECT_GE (clearance->below, minimum);
+        EXPECT_EQ (std::isfinite (clearance->below), c.scaleBelow);
+        EXPECT_LE (clearance->letterHeight, 10.0) << "a tick runs into the letters";
+    }
 }
 
 TEST (EmbeddedPictures, FloorIsOpaqueDarkWood)

@@ -73,7 +73,8 @@ TEST (KnobImage, DrawsTheWholeFrameStretchedFromTheOrigin)
     auto expected = blank (200, 150);
     {
         juce::Graphics g (expected);
-        g.drawImage (P::frame (knob, 150), 0, 0, 120, 80, 0, 0, 190, 191);
+        const auto& frame = P::frame (knob, 150);
+        g.drawImage (frame, 0, 0, 120, 80, 0, 0, frame.getWidth(), frame.getHeight());
     }
     const auto canvas = drawn();
     EXPECT_TRUE (samePixels (canvas, expected));

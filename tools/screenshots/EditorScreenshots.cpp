@@ -1,5 +1,6 @@
 // Writes pictures of the plug-in window: at its default size with the reverb
-// on, and with the reverb off.
+// on and with the reverb off, drawn at SCALE times the pixel density, and at
+// its largest size with the reverb on, at its own pixel density.
 //
 //   EditorScreenshots OUTPUT_DIR [SCALE]
 
@@ -9,13 +10,13 @@
 
 namespace
 {
-    bool writeScreenshot (bool reverbOn, float scale, const juce::File& file)
+    bool writeScreenshot (bool reverbOn, juce::Point<int> size, float scale, const juce::File& file)
     {
         AurelleReverbAudioProcessor processor;
         processor.reverbOn = reverbOn;
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        editor->setSize (283, 500);
+        editor->setSize (size.x, size.y);
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
 
         file.deleteFile();
@@ -37,10 +38,16 @@ int main (int argc, char** argv)
     const auto scale = argc > 2 ? (float) std::atof (argv[2]) : 1.0f;
     dir.createDirectory();
 
-    for (const auto on : { true, false })
+    const struct { const char* name; bool reverbOn; juce::Point<int> size; float scale; } pictures[] = {
+        { "editor.png", true, { 283, 500 }, scale },
+        { "editor-off.png", false, { 283, 500 }, scale },
+        { "editor-largest.png", true, { 1200, 2118 }, 1.0f },
+    };
+
+    for (const auto& picture : pictures)
     {
-        const auto file = dir.getChildFile (on ? "editor.png" : "editor-off.png");
-        if (! writeScreenshot (on, scale, file))
+        const auto file = dir.getChildFile (picture.name);
+        if (! writeScreenshot (picture.reverbOn, picture.size, picture.scale, file))
         {
             std::cerr << "could not write " << file.getFullPathName() << '\n';
             return 1;
