@@ -1,90 +1,91 @@
-#!/bin/sh
-# Re-renders all Aurelle Reverb artwork into resources/, then checks every
-# picture there (check.py) and fails if one falls short.
+#!/usr/bin/env bash
+# Re-renders the artwork into resources/ from the scenes in this folder, then
+# checks every picture there (check.py) and fails if one falls short.
 #   artwork/render.sh [all|knob|pedal|floor] [--draft]
-# Needs povray, python3-numpy and python3-pil (installed if missing, as root).
-# Renders are written to artwork/out/ first and finished by post.py.
-set -eu
+# Installs what it needs if missing (povray, numpy, PIL, the fonts). Renders go
+# to artwork/out/ first and are finished by post.py.
+set -euo pipefail
 
-HERE=$(cd "$(dirname "$0")" && pwd)
-ROOT=$(dirname "$HERE")
-RES="$ROOT/resources"
-OUT="$HERE/out"
-PY=/usr/bin/python3
-WHAT=${1:-all}
-DRAFT=${2:-}
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+resources="$root/resources"
+out="$here/out"
+python=/usr/bin/python3
+what=${1:-all}
+draft=${2:-}
 
-need() {
-  missing=""
-  command -v povray >/dev/null 2>&1 || missing="$missing povray"
-  $PY -c "import numpy, PIL" 2>/dev/null || missing="$missing python3-numpy python3-pil"
-  [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] || missing="$missing fonts-dejavu-core"
-  [ -f /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf ] || missing="$missing fonts-liberation2"
-  if [ -n "$missing" ]; then
-    apt-get install -y $missing
-  fi
-}
-need
+packages=(povray python3-numpy python3-pil fonts-dejavu-core fonts-liberation2)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "render: installing ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
 
-mkdir -p "$OUT" "$RES"
-# povray may only read and write inside these folders (fonts included)
-POV="nice -n 10 povray -D -V +FN8 +L$HERE"
-cat > "$OUT/povray.conf" <<EOF
+# povray may only read and write inside these folders (fonts included); it
+# reads its user configuration from $HOME/.povray/3.7/povray.conf.
+mkdir -p "$out/home/.povray/3.7" "$resources"
+cat > "$out/home/.povray/3.7/povray.conf" <<CONF
 [File I/O Security]
 restricted
 [Permitted Paths]
-read+write* = $OUT
-read* = $HERE
+read+write* = $out
+read* = $here
 read* = /usr/share/fonts
 read* = /usr/share/povray-3.7
-EOF
+CONF
 unset POVINI
-# povray reads its user configuration from \$HOME/.povray/3.7/povray.conf
-export HOME="$OUT/home"
-mkdir -p "$HOME/.povray/3.7"
-cp "$OUT/povray.conf" "$HOME/.povray/3.7/povray.conf"
+export HOME="$out/home"
+povray=(nice -n 10 povray -D -V +FN8 "+L$here")
 
 # Picture sizes. The largest window is 1200 x 2118: its knobs are 204 px
 # across, its pedal 1080 px wide, and the floor covers all of it.
-KNOB=180                    # knob frames, square
-PEDAL=2                     # pedal: this many pixels per unit of its 385 x 662 grid
-FLOOR_W=1200; FLOOR_H=2118  # floor: never enlarged
+knob_size=180                        # knob frames, square
+pedal_scale=2                        # pedal: pixels per unit of its 385 x 662 grid
+floor_width=1200 floor_height=2118   # floor: never enlarged
 
-# Supersampling factor: frames are rendered this much larger, then box-filtered.
+# Supersampling: pictures are rendered this much larger, then box-filtered.
 # The knob's fine lathe texture would make a low AA threshold supersample
 # every pixel; at 2x a coarse threshold only refines the edges. The pedal
 # (text, ticks) gets a finer one.
-if [ "$DRAFT" = "--draft" ]; then
-  SS=1; AA="+A0.1 +AM2 +R2"; PAA="$AA"
+if [ "$draft" = "--draft" ]; then
+    ss=1 knob_aa="+A0.1 +AM2 +R2" pedal_aa="+A0.1 +AM2 +R2"
 else
-  SS=2; AA="+A0.3 +AM2 +R2"; PAA="+A0.05 +AM2 +R3"
+    ss=2 knob_aa="+A0.3 +AM2 +R2" pedal_aa="+A0.05 +AM2 +R3"
 fi
 
-knob() {
-  rm -rf "$OUT/knob" && mkdir -p "$OUT/knob"
-  (cd "$OUT/knob" && $POV -i"$HERE/knob.pov" +Oknob_.png \
-    +W$((KNOB * SS)) +H$((KNOB * SS)) +UA $AA +KFI0 +KFF300 +KI0 +KF300)
-  $PY "$HERE/post.py" knob "$OUT/knob" "$RES" "$SS"
+render_knob() {
+    rm -rf "$out/knob" && mkdir -p "$out/knob"
+    (cd "$out/knob" && "${povray[@]}" -i"$here/knob.pov" +Oknob_.png \
+        +W$((knob_size * ss)) +H$((knob_size * ss)) +UA $knob_aa +KFI0 +KFF300 +KI0 +KF300)
+    "$python" "$here/post.py" knob "$out/knob" "$resources" "$ss"
 }
 
-pedal() {
-  mkdir -p "$OUT/pedal"
-  for lamp in 0 1; do
-    (cd "$OUT/pedal" && $POV -i"$HERE/pedal.pov" +Opedal_$lamp.png \
-      +W$((385 * PEDAL * SS)) +H$((662 * PEDAL * SS)) +UA $PAA Declare=Lamp=$lamp)
-  done
-  $PY "$HERE/post.py" pedal "$OUT/pedal/pedal_0.png" "$OUT/pedal/pedal_1.png" "$RES" "$SS"
+render_pedal() {
+    mkdir -p "$out/pedal"
+    for lamp in 0 1; do
+        (cd "$out/pedal" && "${povray[@]}" -i"$here/pedal.pov" +Opedal_$lamp.png \
+            +W$((385 * pedal_scale * ss)) +H$((662 * pedal_scale * ss)) +UA $pedal_aa Declare=Lamp=$lamp)
+    done
+    "$python" "$here/post.py" pedal "$out/pedal/pedal_0.png" "$out/pedal/pedal_1.png" "$resources" "$ss"
 }
 
-floor() {
-  mkdir -p "$OUT/floor"
-  (cd "$OUT/floor" && $POV -i"$HERE/floor.pov" +Ofloor.png +W$FLOOR_W +H$FLOOR_H -UA +A0.05 +AM2 +R3)
-  $PY "$HERE/post.py" floor "$OUT/floor/floor.png" "$RES/floor.png"
+render_floor() {
+    mkdir -p "$out/floor"
+    (cd "$out/floor" && "${povray[@]}" -i"$here/floor.pov" +Ofloor.png \
+        +W$floor_width +H$floor_height -UA +A0.05 +AM2 +R3)
+    "$python" "$here/post.py" floor "$out/floor/floor.png" "$resources/floor.png"
 }
 
-case "$WHAT" in
-  all) floor; pedal; knob ;;
-  knob|pedal|floor) "$WHAT" ;;
-  *) echo "usage: $0 [all|knob|pedal|floor] [--draft]" >&2; exit 2 ;;
+case "$what" in
+    all) render_floor; render_pedal; render_knob ;;
+    knob|pedal|floor) "render_$what" ;;
+    *) echo "usage: $0 [all|knob|pedal|floor] [--draft]" >&2; exit 2 ;;
 esac
-$PY "$HERE/check.py" "$RES"
+
+"$python" "$here/check.py" "$resources"

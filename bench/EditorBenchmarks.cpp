@@ -17,10 +17,16 @@ namespace
 {
     using EditorPtr = std::unique_ptr<juce::AudioProcessorEditor>;
 
-    EditorPtr openAndPaint (AurelleReverbAudioProcessor& processor, int width, int height)
+    /** The window's default size, where the display does not choose one. */
+    const juce::Point<int> defaultSize { (int) AurelleReverbAudioProcessorEditor::defaultWidth,
+                                         (int) AurelleReverbAudioProcessorEditor::defaultHeight };
+    const std::string defaultSizeText = std::to_string (defaultSize.x) + " x " + std::to_string (defaultSize.y);
+
+    /** Opens the editor at its default size and paints it whole. */
+    EditorPtr openAndPaint (AurelleReverbAudioProcessor& processor)
     {
         EditorPtr editor (processor.createEditor());
-        editor->setSize (width, height);
+        editor->setSize (defaultSize.x, defaultSize.y);
         benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f));
         return editor;
     }
@@ -63,18 +69,18 @@ namespace
                 juce::ImageCache::releaseUnusedImages();
         };
 
-        auto ours = [&] { editor = openAndPaint (processor, 283, 500); };
+        auto ours = [&] { editor = openAndPaint (processor); };
         auto reference = [&] { decoded = decodeAllPictures(); };
 
         if (! cold)
-            editor = openAndPaint (processor, 283, 500);
+            editor = openAndPaint (processor);
 
         double oursSeconds = 0.0, referenceSeconds = 0.0;
         bench::sideBySide (state, 1, prepare, ours, reference, oursSeconds, referenceSeconds);
         prepare();
 
-        const std::string what = cold ? "Open editor and paint at 283 x 500, cold (empty image cache)"
-                                      : "Open editor and paint at 283 x 500, warm (cached pictures)";
+        const auto what = "Open editor and paint at " + defaultSizeText
+                        + (cold ? ", cold (empty image cache)" : ", warm (cached pictures)");
         const auto check = cold ? bench::Check::ratioAtMost : bench::Check::valueBelow;
         bench::recordRow (cold ? "openCold" : "openWarm",
                           { what, oursSeconds * 1.0e3, "decoding the 304 pictures alone", referenceSeconds * 1.0e3,
@@ -86,18 +92,18 @@ namespace
         juce::ImageCache::setCacheTimeout (3600 * 1000);
 
         AurelleReverbAudioProcessor processor;
-        auto editor = openAndPaint (processor, 283, 500);
+        auto editor = openAndPaint (processor);
 
         auto paint = [&] { benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)); };
-        auto prepare = [&] { editor->setSize (283, 500); };
+        auto prepare = [&] { editor->setSize (defaultSize.x, defaultSize.y); };
         auto ours = [&] { editor->setSize (1200, 2118); paint(); };
 
         double oursSeconds = 0.0, referenceSeconds = 0.0;
         bench::sideBySide (state, 1, prepare, ours, paint, oursSeconds, referenceSeconds);
         close (editor);
 
-        bench::recordRow ("resize", { "Resize 283 x 500 to 1200 x 2118 and repaint (18x the pixels)",
-                                      oursSeconds * 1.0e3, "repainting at 283 x 500", referenceSeconds * 1.0e3, "ms" });
+        bench::recordRow ("resize", { "Resize " + defaultSizeText + " to 1200 x 2118 and repaint (18x the pixels)",
+                                      oursSeconds * 1.0e3, "repainting at " + defaultSizeText, referenceSeconds * 1.0e3, "ms" });
     }
 
     //==============================================================================
@@ -158,9 +164,9 @@ namespace
             AurelleReverbAudioProcessor firstProcessor, secondProcessor;
 
             const auto heapBefore = heapMegabytes();
-            auto first = openAndPaint (firstProcessor, 283, 500);
+            auto first = openAndPaint (firstProcessor);
             const auto heapWithOne = heapMegabytes();
-            auto second = openAndPaint (secondProcessor, 283, 500);
+            auto second = openAndPaint (secondProcessor);
             const auto heapWithTwo = heapMegabytes();
 
             auto all = picturesHeldBy (*first, false);

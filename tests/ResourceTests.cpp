@@ -1,4 +1,5 @@
 #include "AurelleReverb_1_0_0_BinaryData.h"
+#include "Pictures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <gtest/gtest.h>
@@ -13,18 +14,12 @@ namespace
 {
     namespace Data = AurelleReverb_1_0_0_BinaryData;
 
-    constexpr int floorIndex = 301, pedalOffIndex = 302, pedalOnIndex = 303;
-
     // Positions on the knob frames are given for a frame 190 px wide, those on
     // the pedal on its 385 x 662 grid; the pictures themselves are larger, and
     // each position is scaled to the picture's own width.
     constexpr double knobGridWidth = 190.0, pedalGridWidth = 385.0;
 
-    juce::Image load (int index)
-    {
-        const auto& r = Data::resources[index];
-        return juce::ImageCache::getFromMemory (r.data, r.size);
-    }
+    using Pictures::load;
 
     /** Centre of mass of the alpha channel. */
     juce::Point<double> alphaCentroid (const juce::Image& image)
@@ -190,7 +185,7 @@ TEST (EmbeddedPictures, EveryOneDecodesAtItsSizeWithAlpha)
 
         // The floor is as large as the largest window, the pedal twice its grid.
         const auto expected = i <= 300            ? juce::Rectangle<int> (180, 180)
-                            : i == floorIndex     ? juce::Rectangle<int> (1200, 2118)
+                            : i == Pictures::floor     ? juce::Rectangle<int> (1200, 2118)
                                                   : juce::Rectangle<int> (770, 1324);
         EXPECT_EQ (image.getBounds(), expected);
     }
@@ -230,8 +225,8 @@ TEST (EmbeddedPictures, KnobTurnsOneDegreePerFrameAboutAFixedCentre)
 
 TEST (EmbeddedPictures, PedalPicturesDifferOnlyAroundTheLamp)
 {
-    const auto off = load (pedalOffIndex);
-    const auto on = load (pedalOnIndex);
+    const auto off = load (Pictures::pedalOff);
+    const auto on = load (Pictures::pedalOn);
     ASSERT_EQ (off.getBounds(), on.getBounds());
     const auto scale = off.getWidth() / pedalGridWidth;
     const juce::Rectangle<double> lampArea (100, 0, 186, 141);
@@ -270,7 +265,7 @@ TEST (EmbeddedPictures, KnobLabelsKeepClearOfTheScales)
         { "WIDTH", { 81, 152 }, false },   { "DRY", { 304, 152 }, false },
     };
     constexpr double minimum = 2.2;
-    const auto pedal = load (pedalOffIndex);
+    const auto pedal = load (Pictures::pedalOff);
 
     for (const auto& c : cases)
     {
@@ -286,7 +281,7 @@ TEST (EmbeddedPictures, KnobLabelsKeepClearOfTheScales)
 
 TEST (EmbeddedPictures, FloorIsOpaqueDarkWood)
 {
-    const auto floor = load (floorIndex);
+    const auto floor = load (Pictures::floor);
     const juce::Image::BitmapData bitmap (floor, juce::Image::BitmapData::readOnly);
     double r = 0, g = 0, b = 0;
 
@@ -318,7 +313,7 @@ TEST (EmbeddedPictures, SecondLoadSharesTheDecodedPixels)
 TEST (EmbeddedPictures, TruncatedPngGivesANullImage)
 {
     // A copy, so the cache (keyed on the address) cannot answer with the full picture.
-    const auto& pedal = Data::resources[pedalOnIndex];
+    const auto& pedal = Data::resources[Pictures::pedalOn];
     const juce::MemoryBlock copy (pedal.data, (size_t) pedal.size);
 
     for (const int length : { 0, 8, 100, pedal.size / 2 })

@@ -38,9 +38,12 @@ int main (int argc, char** argv)
     const auto scale = argc > 2 ? (float) std::atof (argv[2]) : 1.0f;
     dir.createDirectory();
 
+    const juce::Point<int> defaultSize { (int) AurelleReverbAudioProcessorEditor::defaultWidth,
+                                         (int) AurelleReverbAudioProcessorEditor::defaultHeight };
+
     const struct { const char* name; bool reverbOn; juce::Point<int> size; float scale; } pictures[] = {
-        { "editor.png", true, { 283, 500 }, scale },
-        { "editor-off.png", false, { 283, 500 }, scale },
+        { "editor.png", true, defaultSize, scale },
+        { "editor-off.png", false, defaultSize, scale },
         { "editor-largest.png", true, { 1200, 2118 }, 1.0f },
     };
 
