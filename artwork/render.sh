@@ -14,18 +14,7 @@ python=/usr/bin/python3
 what=${1:-all}
 draft=${2:-}
 
-packages=(povray python3-numpy python3-pil fonts-dejavu-core fonts-liberation2)
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "render: installing ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$root/scripts/install-packages.sh" povray python3-numpy python3-pil fonts-dejavu-core fonts-liberation2
 
 # povray may only read and write inside these folders (fonts included); it
 # reads its user configuration from $HOME/.povray/3.7/povray.conf.

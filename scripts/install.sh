@@ -6,8 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+"$root/scripts/configure.sh" "$build"
 cmake --build "$build" --target AurelleReverb_VST3
 
 bundle=$(cat "$build/bundle-path.txt")

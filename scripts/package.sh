@@ -8,8 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+"$root/scripts/configure.sh" "$build"
 rm -rf "$build/dist"
 cmake --build "$build" --target AurelleReverb_Archive
 

@@ -7,7 +7,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
+"$root/scripts/configure.sh" "$build"
 cmake --build "$build" --target EditorScreenshots
 xvfb-run --auto-servernum "$build/tools/screenshots/EditorScreenshots" "$root/docs" 2

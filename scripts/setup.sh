@@ -22,18 +22,6 @@ packages=(
     fonts-liberation2 fontconfig
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'ok installed' || missing+=("$p")
-done
-
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "setup: installing ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-
+"$root/scripts/install-packages.sh" "${packages[@]}"
 "$root/scripts/fetch-juce.sh" "$root/.deps/juce"
 "$root/scripts/fetch-static-libs.sh" "$root/.deps/static-libs"

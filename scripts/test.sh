@@ -6,8 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DAURELLE_WARNINGS_AS_ERRORS=ON > /dev/null
+"$root/scripts/configure.sh" "$build" -DAURELLE_WARNINGS_AS_ERRORS=ON
 cmake --build "$build"
 
 xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
