@@ -8,9 +8,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-bench"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DAURELLE_BENCHMARKS=ON -DBUILD_TESTING=OFF > /dev/null
+"$root/scripts/configure.sh" "$build" -DAURELLE_BENCHMARKS=ON -DBUILD_TESTING=OFF
 cmake --build "$build" --target AurelleBenchmarks
 
 xvfb-run --auto-servernum --server-args="-screen 0 1920x1080x24" \
