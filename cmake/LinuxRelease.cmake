@@ -26,21 +26,24 @@ set(AURELLE_GLIBCXX_FLOOR 3.4.30)
 set(AURELLE_CXXABI_FLOOR 1.3.13)
 set(AURELLE_LIBGCC_FLOOR 12.0.0)
 
-# aurelle_finish_module(TARGET): in a Release build, moves the module's symbols
-# into symbols/<name>.debug in the build tree (for reading crash reports) and
-# strips the module itself, which then names that file in its debug link.
-function(aurelle_finish_module target)
+# aurelle_strip_for_release(TARGET...): in a Release build, moves each shipped
+# binary's symbols into symbols/<name>.debug in the build tree (for reading
+# crash reports) and strips the binary itself, which then names that file in
+# its debug link. Called where each target is made, as build steps must be.
+function(aurelle_strip_for_release)
     if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
         return()
     endif()
 
-    set(symbols "${CMAKE_BINARY_DIR}/symbols/$<TARGET_FILE_NAME:${target}>.debug")
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/symbols"
-        COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${target}>" "${symbols}"
-        COMMAND ${CMAKE_OBJCOPY} --strip-unneeded "--add-gnu-debuglink=${symbols}" "$<TARGET_FILE:${target}>"
-        COMMENT "Stripping the module; its symbols go to symbols/"
-        VERBATIM)
+    foreach(target IN LISTS ARGN)
+        set(symbols "${CMAKE_BINARY_DIR}/symbols/$<TARGET_FILE_NAME:${target}>.debug")
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/symbols"
+            COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${target}>" "${symbols}"
+            COMMAND ${CMAKE_OBJCOPY} --strip-unneeded "--add-gnu-debuglink=${symbols}" "$<TARGET_FILE:${target}>"
+            COMMENT "Stripping ${target}; its symbols go to symbols/"
+            VERBATIM)
+    endforeach()
 endfunction()
 
 # aurelle_add_release_archive(MODULE_TARGET RENDERER_TARGET): the download,
@@ -62,17 +65,11 @@ function(aurelle_add_release_archive module renderer)
     configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/INSTALL.txt.in" "${texts}/INSTALL.txt" @ONLY)
     _aurelle_write_notices("${texts}/THIRD-PARTY-NOTICES.txt")
 
-    if(CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
-        set(objcopy "${CMAKE_OBJCOPY}")
-    endif()
-
     add_custom_command(OUTPUT "${archive}"
         COMMAND ${CMAKE_COMMAND}
             "-DMODULE=$<TARGET_FILE:${module}>"
             "-DRENDERER=$<TARGET_FILE:${renderer}>"
             "-DTEXTS=${texts}/INSTALL.txt;${texts}/THIRD-PARTY-NOTICES.txt"
-            "-DOBJCOPY=${objcopy}"
-            "-DSYMBOLS=${CMAKE_BINARY_DIR}/symbols"
             "-DSTAGE=${CMAKE_BINARY_DIR}/release/stage"
             "-DARCHIVE=${archive}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"

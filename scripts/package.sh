@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the plug-in and the renderer in Release and writes the download,
 # dist/AurelleReverb-<version>-linux-x86_64.tar.gz: unpacked into ~/.vst3 it
-# installs the plug-in (INSTALL.txt inside says how). The module's symbols stay
+# installs the plug-in (INSTALL.txt inside says how). The binaries' symbols stay
 # in build/symbols/, for reading crash reports.
 set -euo pipefail
 

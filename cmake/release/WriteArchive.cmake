@@ -2,27 +2,16 @@
 # STAGE, as they unpack into ~/.vst3 (the bundle, and beside it a folder named
 # after the product for the rest), lists their checksums in SHA256SUMS and
 # packs them into ARCHIVE. The bundle is the folder holding MODULE, in
-# Contents/<arch>/. With OBJCOPY set (release builds) the renderer's copy is
-# stripped, its symbols kept in SYMBOLS, as the module's are.
+# Contents/<arch>/. Release builds have stripped both binaries already.
 
 get_filename_component(BUNDLE "${MODULE}/../../.." ABSOLUTE)
 get_filename_component(bundle_name "${BUNDLE}" NAME)
 get_filename_component(product "${BUNDLE}" NAME_WE)
 set(side "${STAGE}/${product}")
 file(REMOVE_RECURSE "${STAGE}")
-file(MAKE_DIRECTORY "${side}" "${SYMBOLS}")
+file(MAKE_DIRECTORY "${side}")
 file(COPY "${BUNDLE}" DESTINATION "${STAGE}")
-file(COPY ${TEXTS} DESTINATION "${side}")
-
-get_filename_component(renderer_name "${RENDERER}" NAME)
-if(OBJCOPY)
-    set(symbols "${SYMBOLS}/${renderer_name}.debug")
-    execute_process(COMMAND "${OBJCOPY}" --only-keep-debug "${RENDERER}" "${symbols}" COMMAND_ERROR_IS_FATAL ANY)
-    execute_process(COMMAND "${OBJCOPY}" --strip-unneeded "--add-gnu-debuglink=${symbols}"
-                            "${RENDERER}" "${side}/${renderer_name}" COMMAND_ERROR_IS_FATAL ANY)
-else()
-    file(COPY "${RENDERER}" DESTINATION "${side}")
-endif()
+file(COPY ${TEXTS} "${RENDERER}" DESTINATION "${side}")
 
 file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
 list(SORT files)
