@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 /** What the plug-in's engine, juce::Reverb, can serve and how slowly it can
     decay. Shared by the processor and by programs that host the plug-in, such
     as the command-line renderer, which refuses files the plug-in would only

@@ -18,13 +18,7 @@ namespace HostChecks
     /** The loudest and longest-ringing settings there are. */
     inline Settings loudest()  { return { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true }; }
 
-    /** The plug-in's own bytes in a hosted instance's saved state. */
-    inline juce::MemoryBlock savedComponentState (juce::AudioPluginInstance& plugin)
-    {
-        juce::MemoryBlock saved;
-        plugin.getStateInformation (saved);
-        return PluginState::componentState (saved);
-    }
+    using PluginState::savedComponentState;
 
     /** What the output of a run looked like. */
     struct OutputStats

@@ -25,13 +25,17 @@ namespace
         juce::String output;
     };
 
-    /** Runs the renderer with these arguments, after the given command if any (to run it as another user). */
+    /** Runs the renderer with these arguments, and the built bundle unless they name
+        one, after the given command if any (to run it as another user).
+    */
     Run render (const juce::StringArray& args, const juce::StringArray& runner = {})
     {
         auto command = runner;
         command.add (AURELLE_RENDER);
         command.addArray (args);
-        command.addArray ({ "--plugin", PluginHost::bundlePath() });
+
+        if (! args.contains ("--plugin"))
+            command.addArray ({ "--plugin", PluginHost::bundlePath() });
 
         juce::ChildProcess process;
         Run run;
@@ -53,17 +57,26 @@ namespace
         int bitsPerSample = 0;
     };
 
-    void write (const juce::File& file, const Audio& audio)
+    /** A writer to a new file of the type its extension names, or nullptr. */
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file, double sampleRate, int numChannels, int bitsPerSample)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         auto* format = formats.findFormatForFileExtension (file.getFileExtension());
         file.deleteFile();
         auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), audio.sampleRate,
-                                                         (unsigned int) audio.buffer.getNumChannels(), audio.bitsPerSample, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
+                                                         (unsigned int) numChannels, bitsPerSample, {}, 0));
+        if (writer != nullptr)
+            stream.release(); // now the writer's
+
+        return writer;
+    }
+
+    void write (const juce::File& file, const Audio& audio)
+    {
+        auto writer = createWriter (file, audio.sampleRate, audio.buffer.getNumChannels(), audio.bitsPerSample);
         ASSERT_NE (writer, nullptr);
-        stream.release();
         writer->writeFromAudioSampleBuffer (audio.buffer, 0, audio.buffer.getNumSamples());
     }
 
@@ -90,15 +103,8 @@ namespace
     /** Writes the integers exactly, left-aligned in 32 bits as the writers take them. */
     void writeIntegers (const juce::File& file, const Integers& channels, int bitsPerSample, double sampleRate)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
-                                                         (unsigned int) channels.size(), bitsPerSample, {}, 0));
+        auto writer = createWriter (file, sampleRate, (int) channels.size(), bitsPerSample);
         ASSERT_NE (writer, nullptr);
-        stream.release();
 
         Integers aligned = channels;
         std::vector<const int*> pointers;
@@ -408,19 +414,9 @@ TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
     {
         SCOPED_TRACE (c.args.joinIntoString (" ").toStdString());
 
-        // A --plugin given in the case comes last, so it wins over the built bundle.
-        juce::StringArray command { AURELLE_RENDER };
-        command.addArray (c.args);
-        if (! c.args.contains ("--plugin"))
-            command.addArray ({ "--plugin", PluginHost::bundlePath() });
-
-        juce::ChildProcess process;
-        ASSERT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-        const auto output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-
-        EXPECT_NE (process.getExitCode(), 0u);
-        EXPECT_TRUE (output.contains (c.message)) << output;
+        const auto run = render (c.args);
+        EXPECT_NE (run.exitCode, 0);
+        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
         EXPECT_TRUE (snapshot() == before) << "files left behind, removed or changed";
     }
 }
@@ -673,13 +669,8 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
     {
         juce::AudioBuffer<float> silence (1, 1 << 16);
         silence.clear();
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        auto stream = std::make_unique<juce::FileOutputStream> (input);
-        std::unique_ptr<juce::AudioFormatWriter> writer (formats.findFormatForFileExtension ("flac")
-                                                             ->createWriterFor (stream.get(), 48000.0, 1, 16, {}, 0));
+        auto writer = createWriter (input, 48000.0, 1, 16);
         ASSERT_NE (writer, nullptr);
-        stream.release();
         for (int written = 0; written < 48000 * 1200; written += silence.getNumSamples())
             ASSERT_TRUE (writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()));
     }

@@ -18,6 +18,14 @@ namespace PluginState
         return result;
     }
 
+    /** The plug-in's own bytes in what a hosted instance saves now. */
+    inline juce::MemoryBlock savedComponentState (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        return componentState (saved);
+    }
+
     /** The host state with its component state replaced; empty if the host state has none. */
     inline juce::MemoryBlock withComponentState (const juce::MemoryBlock& hostState, const juce::MemoryBlock& component)
     {

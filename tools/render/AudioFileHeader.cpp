@@ -145,11 +145,13 @@ namespace
                 const auto honestBytes = std::min ((juce::uint64) header.availableFrames * (juce::uint64) bytesPerFrame,
                                                    fieldLimit / (juce::uint64) bytesPerFrame * (juce::uint64) bytesPerFrame);
 
-                if (needsRewrite (header))
+                const auto rewrite = needsRewrite (header);
+
+                if (rewrite)
                     header.rewrites.push_back ({ sizeField, toLittleEndian (honestBytes, sizeFieldBytes) });
 
                 // A container too small to hold the audio would hide it from the reader.
-                if (needsRewrite (header) || containerSize + 8 < (juce::uint64) body + honestBytes)
+                if (rewrite || containerSize + 8 < (juce::uint64) body + honestBytes)
                     header.rewrites.push_back ({ containerSizeField,
                                                  toLittleEndian (std::min ((juce::uint64) fileLength - 8, fieldLimit), sizeFieldBytes) });
 
@@ -220,14 +222,16 @@ namespace
         const auto frames = std::min ((juce::uint64) header.availableFrames, fieldLimit / (juce::uint64) bytesPerFrame);
         const auto ssndEnd = (juce::uint64) dataStart + frames * (juce::uint64) bytesPerFrame;
 
-        if (needsRewrite (header))
+        const auto rewrite = needsRewrite (header);
+
+        if (rewrite)
         {
             header.rewrites.push_back ({ comm + 2, toBigEndian (frames, 4) });
             header.rewrites.push_back ({ ssnd + 4, toBigEndian (ssndEnd - (juce::uint64) ssnd - 8, 4) });
         }
 
         // A container too small to hold the audio would hide it from the reader.
-        if (needsRewrite (header) || formSize > fieldLimit || formSize + 8 < ssndEnd)
+        if (rewrite || formSize > fieldLimit || formSize + 8 < ssndEnd)
             header.rewrites.push_back ({ 4, toBigEndian (std::min ((juce::uint64) fileLength - 8, fieldLimit), 4) });
 
         return header;

@@ -4,6 +4,7 @@
 #include "ReverbEngineLimits.h"
 #include "RewrittenInputStream.h"
 
+#include <cmath>
 #include <filesystem>
 
 namespace
@@ -208,9 +209,7 @@ juce::Result FileRenderer::loadPlugin()
         return juce::Result::fail ("the plug-in in " + path + " does not accept " + set.getDescription() + " audio");
 
     // The settings given, on top of what a fresh instance saves: its defaults.
-    juce::MemoryBlock fresh;
-    plugin->getStateInformation (fresh);
-    const auto defaults = PluginState::componentState (fresh);
+    const auto defaults = PluginState::savedComponentState (*plugin);
 
     if (defaults.getSize() < 6 * sizeof (float) || ! PluginState::restore (*plugin, options.componentState (defaults)))
         return juce::Result::fail ("the plug-in in " + path + " does not save its settings as Aurelle Reverb does");
@@ -289,8 +288,8 @@ juce::Result FileRenderer::render (const ProgressCallback& progress, juce::Strin
         return committed;
 
     if (const auto clipped = output.getNumClippedSamples(); clipped > 0)
-        warnings.add (juce::String (clipped) + " samples went beyond full scale and were clipped (peak "
-                      + "+" + juce::String (juce::jmax (0.0f, juce::Decibels::gainToDecibels (output.getPeak())), 1) + " dBFS): "
+        warnings.add (juce::String (clipped) + " samples went beyond full scale and were clipped (peak +"
+                      + juce::String (juce::jmax (0.0f, juce::Decibels::gainToDecibels (output.getPeak())), 1) + " dBFS): "
                       "use --float for a 32-bit float WAV, or lower --dry and --wet");
 
     progress (1.0);
