@@ -26,6 +26,14 @@ set(AURELLE_GLIBCXX_FLOOR 3.4.30)
 set(AURELLE_CXXABI_FLOOR 1.3.13)
 set(AURELLE_LIBGCC_FLOOR 12.0.0)
 
+# aurelle_export_entry_points_only(MODULE_TARGET): the module exports its VST3
+# entry points and nothing else (ModuleExports.map says why).
+function(aurelle_export_entry_points_only target)
+    set(map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModuleExports.map")
+    target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
+endfunction()
+
 # aurelle_strip_for_release(TARGET...): in a Release build, moves each shipped
 # binary's symbols into symbols/<name>.debug in the build tree (for reading
 # crash reports) and strips the binary itself, which then names that file in

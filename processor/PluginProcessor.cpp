@@ -3,6 +3,7 @@
 #include "ReverbEngineLimits.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +17,47 @@ namespace
             return fallback;
 
         return juce::jlimit (0.0f, 1.0f, value);
+    }
+
+    /** True if any sample is infinite or NaN: all exponent bits set. An
+        integer test, so that the loop vectorises and costs next to nothing
+        beside the engine.
+    */
+    bool holdsNonFinite (const float* samples, int numSamples) noexcept
+    {
+        constexpr juce::uint32 exponentBits = 0x7f800000;
+        auto found = false;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            juce::uint32 bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            found |= (bits & exponentBits) == exponentBits;
+        }
+
+        return found;
+    }
+
+    /** Replaces every infinite or NaN sample of the channels with 0; true if there was one. */
+    bool silenceNonFinite (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+    {
+        auto found = false;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            if (! holdsNonFinite (samples, buffer.getNumSamples()))
+                continue;
+
+            found = true;
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+        }
+
+        return found;
     }
 
     bool operator!= (const juce::Reverb::Parameters& a,
@@ -73,7 +115,10 @@ void AurelleReverbAudioProcessor::prepareToPlay (double sampleRate, int)
     rateServed = ReverbEngineLimits::servesSampleRate (sampleRate);
 
     if (rateServed)
+    {
+        engineSampleRate = sampleRate;
         reverb.setSampleRate (sampleRate);
+    }
 }
 
 void AurelleReverbAudioProcessor::releaseResources() {}
@@ -111,11 +156,29 @@ void AurelleReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (! reverbOn.load() || ! rateServed)
         return;
 
+    // A NaN or infinity from upstream would stay in the engine's feedback
+    // loops for good: it goes in as silence.
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
+    silenceNonFinite (buffer, numChannels);
+
     // A mono layout gives one channel: the engine's mono path runs on it alone.
-    if (buffer.getNumChannels() >= 2)
+    if (numChannels == 2)
         reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    else if (buffer.getNumChannels() == 1)
+    else if (numChannels == 1)
         reverb.processMono (buffer.getWritePointer (0), numSamples);
+
+    // Input loud enough to overflow the loops: those samples go out as
+    // silence, and the engine starts afresh with the next block.
+    if (silenceNonFinite (buffer, numChannels))
+        clearEngine();
+}
+
+void AurelleReverbAudioProcessor::clearEngine() noexcept
+{
+    // Preparing again at the same rate allocates nothing: it empties the delay
+    // lines and settles the smoothed gains on the applied settings, as a
+    // freshly prepared engine has them.
+    reverb.setSampleRate (engineSampleRate);
 }
 
 double AurelleReverbAudioProcessor::getTailLengthSeconds() const
@@ -137,7 +200,7 @@ bool AurelleReverbAudioProcessor::hasEditor() const { return true; }
 int AurelleReverbAudioProcessor::getNumPrograms()                               { return 1; }
 int AurelleReverbAudioProcessor::getCurrentProgram()                            { return 0; }
 void AurelleReverbAudioProcessor::setCurrentProgram (int)                       {}
-const juce::String AurelleReverbAudioProcessor::getProgramName (int)            { return {}; }
+const juce::String AurelleReverbAudioProcessor::getProgramName (int)            { return "Default"; }
 void AurelleReverbAudioProcessor::changeProgramName (int, const juce::String&)  {}
 
 //==============================================================================

@@ -74,14 +74,17 @@ private:
 
     void handOverChangedParameters();
     void copyPendingToApplied();
+    void clearEngine() noexcept;
 
     juce::CriticalSection stateLock;
     juce::Reverb reverb;
     juce::Reverb::Parameters appliedParameters;
 
     // Written by prepareToPlay, which hosts call only while no block runs, as
-    // for the engine itself. The engine starts prepared for 44.1 kHz.
+    // for the engine itself. The engine starts prepared for 44.1 kHz, and
+    // keeps the last rate it served.
     bool rateServed = true;
+    double engineSampleRate = 44100.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelleReverbAudioProcessor)
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -46,8 +47,8 @@ TEST (Processor, AnswersTheHostsFixedQuestions)
     processor.setCurrentProgram (3);
     processor.changeProgramName (0, "Hall");
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), "");
-    EXPECT_EQ (processor.getProgramName (7), "");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    EXPECT_EQ (processor.getProgramName (7), "Default");
 }
 
 TEST (Processor, StartsOnWithDefaultSettingsInTheEngine)
@@ -275,4 +276,116 @@ TEST (Processor, MonoRunsTheEnginesMonoPathOnTheOnlyChannel)
 
     process (processor, buffer);
     EXPECT_TRUE (TestSignals::identical (buffer, expected));
+}
+
+TEST (Processor, PoisonedInputNeverLeavesAsNonFiniteAndTheReverbRecovers)
+{
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    constexpr int blockSize = 512, numBlocks = 16;
+    constexpr double sampleRate = 48000.0;
+
+    // The loudest settings, at which the loops overflow soonest: a run of
+    // 1e38 takes five blocks.
+    const TestSignals::Settings loudest { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true };
+
+    // Samples [start, start + length) of one channel, or of both (channel -1), replaced by value.
+    struct Poison { int channel, start, length; float value; };
+    const struct { const char* name; int numChannels; Poison poison; bool overflows; } cases[] = {
+        { "NaN, left, first sample",      2, {  0,    0,   1,  nan },    false },
+        { "+inf, right, middle block",    2, {  1, 1800,   1,  inf },    false },
+        { "-inf, both, middle block",     2, { -1, 1800,   1, -inf },    false },
+        { "NaN, both, first block",       2, { -1,  100,   1,  nan },    false },
+        { "NaN, mono",                    1, {  0, 1800,   1,  nan },    false },
+        { "a run of 1e38, both",          2, { -1, 1024, 4096, 1.0e38f }, true },
+    };
+
+    const auto runInBlocks = [] (auto&& processBlock, juce::AudioBuffer<float> audio, int firstBlock)
+    {
+        for (int block = firstBlock; block < numBlocks; ++block)
+        {
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), block * blockSize, blockSize);
+            processBlock (view, block);
+        }
+        return audio;
+    };
+
+    const auto freshProcessor = [&loudest] (int numChannels)
+    {
+        auto processor = std::make_unique<AurelleReverbAudioProcessor>();
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        processor->setBusesLayout (layout (set, set));
+        const auto state = loudest.bytes();
+        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->prepareToPlay (sampleRate, blockSize);
+        return processor;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto input = TestSignals::noise (c.numChannels, blockSize * numBlocks);
+        auto cleaned = input;
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            if (c.poison.channel >= 0 && c.poison.channel != ch)
+                continue;
+
+            for (int i = c.poison.start; i < c.poison.start + c.poison.length; ++i)
+            {
+                input.setSample (ch, i, c.poison.value);
+                cleaned.setSample (ch, i, std::isfinite (c.poison.value) ? c.poison.value : 0.0f);
+            }
+        }
+
+        auto processor = freshProcessor (c.numChannels);
+        auto output = runInBlocks ([&] (auto& block, int) { process (*processor, block); }, input, 0);
+        EXPECT_TRUE (TestSignals::allFinite (output));
+
+        // The oracle: the bare engine on the input with zeros in place of the
+        // bad samples, up to the block in which its loops overflow.
+        juce::Reverb engine;
+        engine.setParameters (loudest.engineParameters());
+        engine.setSampleRate (sampleRate);
+        std::optional<int> overflowBlock;
+        const auto expected = runInBlocks ([&] (auto& block, int index)
+        {
+            if (c.numChannels == 2)
+                engine.processStereo (block.getWritePointer (0), block.getWritePointer (1), blockSize);
+            else
+                engine.processMono (block.getWritePointer (0), blockSize);
+
+            if (! overflowBlock.has_value() && ! TestSignals::allFinite (block))
+                overflowBlock = index;
+        }, cleaned, 0);
+        ASSERT_EQ (overflowBlock.has_value(), c.overflows);
+
+        if (! c.overflows)
+        {
+            EXPECT_TRUE (TestSignals::identical (output, expected));
+            continue;
+        }
+
+        // Up to the overflow the engine's audio; in that block its finite
+        // samples and silence for the rest; after it, a fresh instance's audio.
+        const auto overflowStart = *overflowBlock * blockSize;
+
+        for (int ch = 0; ch < c.numChannels; ++ch)
+        {
+            for (int i = 0; i < overflowStart + blockSize; ++i)
+            {
+                const auto engineSample = expected.getSample (ch, i);
+                ASSERT_EQ (output.getSample (ch, i), std::isfinite (engineSample) ? engineSample : 0.0f) << "sample " << i;
+            }
+        }
+
+        auto fresh = freshProcessor (c.numChannels);
+        auto afterwards = runInBlocks ([&] (auto& block, int) { process (*fresh, block); }, cleaned, *overflowBlock + 1);
+        const auto restStart = overflowStart + blockSize;
+        const auto restLength = numBlocks * blockSize - restStart;
+        ASSERT_GT (restLength, 0);
+        EXPECT_TRUE (TestSignals::identical (juce::AudioBuffer<float> (output.getArrayOfWritePointers(), c.numChannels, restStart, restLength),
+                                             juce::AudioBuffer<float> (afterwards.getArrayOfWritePointers(), c.numChannels, restStart, restLength)));
+    }
 }

@@ -61,12 +61,16 @@ TEST (RealtimeSafety, AllocationCounterSeesAnAllocation)
 
 TEST (RealtimeSafety, ProcessBlockAllocatesNothing)
 {
-    const struct { const char* name; int channels; bool changeSettings; bool on; } cases[] = {
-        { "stereo steady",           2, false, true },
-        { "stereo settings change",  2, true,  true },
-        { "mono steady",             1, false, true },
-        { "mono settings change",    1, true,  true },
-        { "off",                     2, true,  false },
+    // Poisoned: a NaN, then samples loud enough to overflow the engine, so
+    // that both the input guard and the engine's clearing run.
+    const struct { const char* name; int channels; bool changeSettings; bool on; bool poisoned; } cases[] = {
+        { "stereo steady",           2, false, true,  false },
+        { "stereo settings change",  2, true,  true,  false },
+        { "mono steady",             1, false, true,  false },
+        { "mono settings change",    1, true,  true,  false },
+        { "off",                     2, true,  false, false },
+        { "stereo poisoned",         2, false, true,  true },
+        { "mono poisoned",           1, false, true,  true },
     };
 
     for (const auto& c : cases)
@@ -92,6 +96,14 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothing)
                 {
                     processor.pendingParameters.roomSize = (float) block / 50.0f;
                     processor.pendingParameters.wetLevel = 1.0f - (float) block / 50.0f;
+                }
+
+                if (c.poisoned)
+                {
+                    for (int ch = 0; ch < c.channels; ++ch)
+                        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 1.0e38f, 512);
+
+                    buffer.setSample (0, 0, std::numeric_limits<float>::quiet_NaN());
                 }
 
                 processor.processBlock (buffer, midi);

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 using namespace HostChecks;
 
@@ -250,6 +251,40 @@ TEST (Processing, RatesTheEngineCannotServePassAudioThroughUntilTheNextPrepare)
     const auto wet = process (*plugin, input, { 512 });
     EXPECT_FALSE (identicalChannel (wet, input, 0));
     plugin->releaseResources();
+}
+
+TEST (Processing, ANonFiniteSampleFromUpstreamGoesInAsSilence)
+{
+    // An upstream plug-in or a damaged file can hand over a NaN or an
+    // infinity: the reverb must go on as if it had been a zero.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    auto input = noise (2, 8192);
+    auto zeroed = input;
+
+    for (const auto& [channel, index, value] : { std::tuple { 0, 1000, nan }, { 1, 3000, inf }, { 0, 5000, -inf }, { 1, 5000, -inf } })
+    {
+        input.setSample (channel, index, value);
+        zeroed.setSample (channel, index, 0.0f);
+    }
+
+    auto plugin = loadWith ({}, 48000.0, 512);
+    auto reference = loadWith ({}, 48000.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_NE (reference, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    reference->prepareToPlay (48000.0, 512);
+
+    const auto output = process (*plugin, input, { 512 });
+    const auto expected = process (*reference, zeroed, { 512 });
+
+    OutputStats stats;
+    stats.add (output);
+    EXPECT_EQ (stats.nonFinite, 0);
+    EXPECT_GT (stats.peak, 0.1f);
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_TRUE (identicalChannel (output, expected, c)) << "channel " << c;
 }
 
 TEST (Processing, HostBypassPassesAudioThrough)

@@ -1,10 +1,15 @@
 // Loads the built bundle's shared object the way a host scans it: dlopen,
 // ModuleEntry, GetPluginFactory, then the factory's own answers through the
-// VST3 interfaces. No JUCE code is linked into this test.
+// VST3 interfaces; and unloads it as a host does. No JUCE code is linked into
+// this test.
 
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/base/iplugincompatibility.h"
 #include "pluginterfaces/base/funknown.h"
+#include "pluginterfaces/vst/ivstcomponent.h"
+#include "pluginterfaces/vst/ivsteditcontroller.h"
+#include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/common/memorystream.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +18,23 @@
 #include <sys/utsname.h>
 
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 namespace Steinberg
 {
     DEF_CLASS_IID (IPluginCompatibility)
+
+    namespace Vst
+    {
+        DEF_CLASS_IID (IComponent)
+        DEF_CLASS_IID (IEditController)
+        DEF_CLASS_IID (IConnectionPoint)
+        DEF_CLASS_IID (IUnitInfo)
+    }
 }
 
 using namespace Steinberg;
@@ -74,13 +90,30 @@ namespace
         return bundle + "/Contents/" + system.machine + "-linux/" + name.substr (0, name.rfind (".vst3")) + ".so";
     }
 
+    const std::string modulePath = moduleInBundle (AURELLE_BUNDLE);
+
+    /** True while the module's file is mapped into this process. */
+    bool isMapped (const std::string& path)
+    {
+        char resolved[PATH_MAX];
+        if (realpath (path.c_str(), resolved) == nullptr)
+            return false;
+
+        std::ifstream maps ("/proc/self/maps");
+        for (std::string line; std::getline (maps, line);)
+            if (line.find (resolved) != std::string::npos)
+                return true;
+
+        return false;
+    }
+
     /** The module as a host holds it while scanning. */
     class LoadedModule
     {
     public:
         LoadedModule()
         {
-            handle = dlopen (moduleInBundle (AURELLE_BUNDLE).c_str(), RTLD_NOW | RTLD_LOCAL);
+            handle = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (handle == nullptr)
                 return;
 
@@ -119,6 +152,23 @@ namespace
         Interface* operator->() const { return ptr; }
         Interface* ptr;
     };
+
+    /** One instance of one of the factory's classes, asked for one interface. */
+    template <typename Interface>
+    Interface* create (IPluginFactory& factory, int classIndex)
+    {
+        Interface* object = nullptr;
+        factory.createInstance ((FIDString) expectedClasses[classIndex].cid.data(), Interface::iid, (void**) &object);
+        return object;
+    }
+
+    template <typename Interface>
+    Interface* query (FUnknown& object)
+    {
+        Interface* result = nullptr;
+        object.queryInterface (Interface::iid, (void**) &result);
+        return result;
+    }
 
     class ModuleTest : public testing::Test
     {
@@ -230,4 +280,66 @@ TEST_F (ModuleTest, UnknownClassIsRefused)
     FUnknown* object = nullptr;
     EXPECT_EQ (factory->createInstance ((FIDString) unknown.data(), FUnknown::iid, (void**) &object), kNoInterface);
     EXPECT_EQ (object, nullptr);
+}
+
+TEST_F (ModuleTest, NamesItsOneProgram)
+{
+    // As a host sees the program list: through the controller, once it is
+    // connected to its component. VST3 wants every program named.
+    Ref<IPluginFactory> factory (module.getFactory());
+    Ref<Vst::IComponent> component (create<Vst::IComponent> (*factory.ptr, 0));
+    Ref<Vst::IEditController> controller (create<Vst::IEditController> (*factory.ptr, 1));
+    ASSERT_NE (component.ptr, nullptr);
+    ASSERT_NE (controller.ptr, nullptr);
+    ASSERT_EQ (component->initialize (nullptr), kResultOk);
+    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+
+    Ref<Vst::IConnectionPoint> componentPoint (query<Vst::IConnectionPoint> (*component.ptr));
+    Ref<Vst::IConnectionPoint> controllerPoint (query<Vst::IConnectionPoint> (*controller.ptr));
+    ASSERT_NE (componentPoint.ptr, nullptr);
+    ASSERT_NE (controllerPoint.ptr, nullptr);
+    ASSERT_EQ (controllerPoint->connect (componentPoint.ptr), kResultOk);
+
+    Ref<Vst::IUnitInfo> units (query<Vst::IUnitInfo> (*controller.ptr));
+    ASSERT_NE (units.ptr, nullptr);
+    ASSERT_EQ (units->getProgramListCount(), 1);
+
+    Vst::ProgramListInfo list {};
+    ASSERT_EQ (units->getProgramListInfo (0, list), kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+    EXPECT_EQ (fromUtf16 (list.name), "Factory Presets");
+
+    Vst::String128 name {};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
+    EXPECT_EQ (fromUtf16 (name), "Default");
+
+    controllerPoint->disconnect (componentPoint.ptr);
+    controller->terminate();
+    component->terminate();
+}
+
+TEST (Module, UnloadsCompletelyAndWorksWhenLoadedAgain)
+{
+    // A host that unloads the module must get its memory back, and may load
+    // it again later in the same process.
+    ASSERT_FALSE (isMapped (modulePath));
+
+    for (int round = 1; round <= 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        {
+            LoadedModule module;
+            ASSERT_TRUE (module.isLoaded()) << dlerror();
+            ASSERT_TRUE (isMapped (modulePath));
+
+            Ref<IPluginFactory> factory (module.getFactory());
+            ASSERT_EQ (factory->countClasses(), 3);
+            Ref<Vst::IComponent> component (create<Vst::IComponent> (*factory.ptr, 0));
+            ASSERT_NE (component.ptr, nullptr);
+            EXPECT_EQ (component->initialize (nullptr), kResultOk);
+            EXPECT_EQ (component->terminate(), kResultOk);
+        }
+
+        EXPECT_FALSE (isMapped (modulePath)) << "the module stays in memory after its unload";
+    }
 }

@@ -4,10 +4,9 @@
 # symbol version newer than the floor of its library (glibc, libstdc++,
 # libgcc_s), or carries a library search path (RPATH or RUNPATH: folders of the
 # machine that built it, where a library missing elsewhere could hide). With
-# --exports, the binary may define no C symbols for others to use beyond those
-# named: the static libraries compiled into a module stay hidden from the host.
-# (The C++ library's template code that it instantiates stays visible, as the
-# compiler emits it.)
+# --exports, the binary must export exactly the symbols named, none of them of
+# the "unique" kind: everything else it carries (the static libraries, the C++
+# library's template code and type information) stays hidden from the host.
 #
 # usage: check-linkage.sh BINARY --allow "LIB..." --floor "PREFIX_VERSION..." [--exports "SYMBOL..."]
 set -euo pipefail
@@ -62,11 +61,17 @@ for floor in $floors; do
 done
 
 if $check_exports; then
-    # Defined global symbols (not UND, not LOCAL), without their version suffix.
+    # Defined global symbols (not UND, not LOCAL): binding and name, without the version suffix.
     defined=$(readelf --dyn-syms --wide "$binary" \
-              | awk '$7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK" || $5 == "UNIQUE") { sub(/@.*/, "", $8); print $8 }')
-    for symbol in $defined; do
-        [[ $symbol == _Z* || " $exports " == *" $symbol "* ]] || fail "exports $symbol"
+              | awk '$7 != "UND" && ($5 == "GLOBAL" || $5 == "WEAK" || $5 == "UNIQUE") { sub(/@.*/, "", $8); print $5, $8 }')
+    echo "Exports: $(echo "$defined" | awk '{ print $2 }' | sort | tr '\n' ' ')"
+    while read -r binding symbol; do
+        [ -n "$symbol" ] || continue
+        [[ " $exports " == *" $symbol "* ]] || fail "exports $symbol"
+        [ "$binding" != UNIQUE ] || fail "exports $symbol as a unique symbol, which keeps it in memory after an unload"
+    done <<< "$defined"
+    for symbol in $exports; do
+        echo "$defined" | awk -v s="$symbol" '$2 == s { found = 1 } END { exit !found }' || fail "does not export $symbol"
     done
 fi
 
