@@ -583,7 +583,7 @@ TEST_F (RenderTests, IntegerOutputGivesBackTheInputAtUnityGain)
 
                 ASSERT_GE (written[ch].size(), samples[ch].size());
                 EXPECT_TRUE (std::equal (samples[ch].begin(), samples[ch].end(), written[ch].begin(),
-                                         [&c] (int in, int out) { return (juce::int64) in << (c.outputBits - c.bits) == out; }))
+                                         [&c] (int in, int out) { return (juce::int64) in * (1 << (c.outputBits - c.bits)) == out; }))
                     << "channel " << ch;
             }
         }

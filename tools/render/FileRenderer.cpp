@@ -209,17 +209,26 @@ juce::Result FileRenderer::checkOutput()
 
 juce::Result FileRenderer::openOutput()
 {
-    // Integers keep their size, or the next the type holds; floating-point
-    // input (decoded Ogg Vorbis and MP3 too) stays so in WAV, else takes 24 bits.
-    const auto depths = OutputFile::integerDepths (*outputType);
+    // Integers keep their size, or take the next the type holds, else its
+    // deepest; floating-point input (decoded Ogg Vorbis and MP3 too) stays so
+    // in WAV, and takes 24 bits in the other types.
     floatOutput = options.floatOutput || (reader->usesFloatingPointData && *outputType == OutputFile::Type::wave);
+    outputBits = floatOutput ? 32 : 24;
 
-    if (floatOutput)
-        outputBits = 32;
-    else if (reader->usesFloatingPointData)
-        outputBits = 24;
-    else
-        outputBits = *std::find_if (depths.begin(), depths.end() - 1, [this] (int bits) { return bits >= (int) reader->bitsPerSample; });
+    if (! reader->usesFloatingPointData && ! floatOutput)
+    {
+        const auto depths = OutputFile::integerDepths (*outputType);
+        outputBits = depths.getLast();
+
+        for (const auto bits : depths)
+        {
+            if (bits >= (int) reader->bitsPerSample)
+            {
+                outputBits = bits;
+                break;
+            }
+        }
+    }
 
     const auto maxFrames = reader->lengthInSamples + (juce::int64) std::ceil (longestRingOutSeconds() * reader->sampleRate);
     return output.open (*outputType, reader->sampleRate, numChannels, outputBits, floatOutput, maxFrames);
