@@ -142,8 +142,12 @@ namespace
         const auto size = std::to_string (blockSize);
         if (settings == Settings::steady)
         {
-            const auto held = blockSize == 512 ? bench::Check::ratioAtMost : bench::Check::none;
-            recordAudioRow ("stereo" + size, "processBlock, stereo, " + size + " samples, steady", ours, reference, held, 1.02);
+            // The processor's own work, the input and output checks among it,
+            // must stay within 2 % of the engine's at a typical block size,
+            // and within 3 % at small blocks, where it weighs more.
+            const auto limit = blockSize == 512 ? 1.02 : blockSize == 64 ? 1.03 : 0.0;
+            recordAudioRow ("stereo" + size, "processBlock, stereo, " + size + " samples, steady", ours, reference,
+                            limit > 0.0 ? bench::Check::ratioAtMost : bench::Check::none, limit);
 
             if (blockSize == 512)
             {
