@@ -1,6 +1,12 @@
 # aurelle_embed_resources(TARGET NAMESPACE FILE...): compiles the files into
 # TARGET as constant arrays temp_binary_data_0 .. N-1 of NAMESPACE, declared
 # with their exact lengths in the header <NAMESPACE>.h.
+#
+# Why not the framework's juce_add_binary_data: it keeps its arrays local to
+# their source file and offers them only under names made from the file names;
+# here the arrays themselves carry the names and lengths that the editor and
+# the tests use, and the pictures are spread over sources of about 1 MB each,
+# so that no one compile takes long.
 
 add_executable(EmbedResources "${CMAKE_SOURCE_DIR}/tools/embed/EmbedResources.cpp")
 
