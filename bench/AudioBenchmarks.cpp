@@ -93,7 +93,7 @@ namespace
         bench::recordRow (key, { what, ours * 1.0e6, "juce::Reverb alone", reference * 1.0e6, "us", check, limit });
     }
 
-    void stereo (benchmark::State& state, Settings settings)
+    void stereoProcessBlock (benchmark::State& state, Settings settings)
     {
         const auto blockSize = (int) state.range (0);
         const auto blocks = chunkSamples / blockSize;
@@ -164,7 +164,7 @@ namespace
         }
     }
 
-    void mono (benchmark::State& state)
+    void monoProcessBlock (benchmark::State& state)
     {
         const auto blockSize = (int) state.range (0);
         const auto blocks = chunkSamples / blockSize;
@@ -195,6 +195,6 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (stereo, steady, Settings::steady)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime()->MinTime (1.0);
-BENCHMARK_CAPTURE (stereo, changeEveryBlock, Settings::changeEveryBlock)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime();
-BENCHMARK (mono)->Arg (512)->UseManualTime();
+BENCHMARK_CAPTURE (stereoProcessBlock, steady, Settings::steady)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime()->MinTime (1.0);
+BENCHMARK_CAPTURE (stereoProcessBlock, changeEveryBlock, Settings::changeEveryBlock)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime();
+BENCHMARK (monoProcessBlock)->Arg (512)->UseManualTime();
