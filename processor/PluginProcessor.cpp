@@ -9,7 +9,10 @@ namespace
 {
     /** Brings a restored setting into the range the engine is stable in:
         a room size above about 1.07 makes the feedback exceed 1, and NaN
-        would turn all output into NaN.
+        would turn all output into NaN. A value missing from a short state has
+        read as 0.0, and stays so, as projects saved that way have always
+        restored; only a NaN, which the engine cannot use at all, takes the
+        default instead.
     */
     float sanitisedSetting (float value, float fallback) noexcept
     {
@@ -117,6 +120,7 @@ void AurelleReverbAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 }
 
+// The engine keeps its delay lines between plays: nothing to release.
 void AurelleReverbAudioProcessor::releaseResources() {}
 
 void AurelleReverbAudioProcessor::copyPendingToApplied()
@@ -198,6 +202,7 @@ juce::AudioProcessorEditor* AurelleReverbAudioProcessor::createEditor()
 
 bool AurelleReverbAudioProcessor::hasEditor() const { return true; }
 
+// One program, which the settings themselves make: selecting or renaming it changes nothing.
 int AurelleReverbAudioProcessor::getNumPrograms()                               { return 1; }
 int AurelleReverbAudioProcessor::getCurrentProgram()                            { return 0; }
 void AurelleReverbAudioProcessor::setCurrentProgram (int)                       {}
@@ -209,35 +214,24 @@ void AurelleReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     const juce::ScopedLock sl (stateLock);
 
-    juce::MemoryOutputStream stream (destData, true);
-    stream.writeFloat (pendingParameters.roomSize.load());
-    stream.writeFloat (pendingParameters.width.load());
-    stream.writeFloat (pendingParameters.damping.load());
-    stream.writeFloat (pendingParameters.wetLevel.load());
-    stream.writeFloat (pendingParameters.dryLevel.load());
-    stream.writeFloat (reverbOn.load() ? 1.0f : 0.0f);
+    const SavedState state { pendingParameters.roomSize.load(), pendingParameters.width.load(),
+                             pendingParameters.damping.load(), pendingParameters.wetLevel.load(),
+                             pendingParameters.dryLevel.load(), reverbOn.load() };
+    state.appendTo (destData);
 }
 
 void AurelleReverbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock sl (stateLock);
 
-    // A truncated block reads 0.0 for every missing value, as readFloat does.
-    juce::MemoryInputStream stream (data, (size_t) juce::jmax (0, sizeInBytes), false);
-    const auto roomSize = stream.readFloat();
-    const auto width    = stream.readFloat();
-    const auto damping  = stream.readFloat();
-    const auto wetLevel = stream.readFloat();
-    const auto dryLevel = stream.readFloat();
-    const auto onFlag   = stream.readFloat();
-
-    const PendingParameters defaults;
-    pendingParameters.roomSize = sanitisedSetting (roomSize, defaults.roomSize);
-    pendingParameters.width    = sanitisedSetting (width,    defaults.width);
-    pendingParameters.damping  = sanitisedSetting (damping,  defaults.damping);
-    pendingParameters.wetLevel = sanitisedSetting (wetLevel, defaults.wetLevel);
-    pendingParameters.dryLevel = sanitisedSetting (dryLevel, defaults.dryLevel);
-    reverbOn = ! juce::exactlyEqual (onFlag, 0.0f);
+    const auto restored = SavedState::read (data, sizeInBytes);
+    const SavedState defaults;
+    pendingParameters.roomSize = sanitisedSetting (restored.roomSize, defaults.roomSize);
+    pendingParameters.width    = sanitisedSetting (restored.width,    defaults.width);
+    pendingParameters.damping  = sanitisedSetting (restored.damping,  defaults.damping);
+    pendingParameters.wetLevel = sanitisedSetting (restored.wetLevel, defaults.wetLevel);
+    pendingParameters.dryLevel = sanitisedSetting (restored.dryLevel, defaults.dryLevel);
+    reverbOn = restored.reverbOn;
 
     // Under the callback lock, so the engine is never updated while a block runs.
     const juce::ScopedLock audioLock (getCallbackLock());

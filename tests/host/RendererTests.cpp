@@ -263,13 +263,13 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
 
         // What the engine gives for the same settings, with room to ring out.
         juce::Reverb reference;
-        reference.setParameters (c.settings.engineParameters());
+        reference.setParameters (TestSignals::engineParameters (c.settings));
         reference.setSampleRate (rate);
         juce::AudioBuffer<float> expected (2, wet.buffer.getNumSamples());
         expected.clear();
         for (int ch = 0; ch < 2; ++ch)
             expected.copyFrom (ch, 0, dry, ch, 0, std::min (dry.getNumSamples(), expected.getNumSamples()));
-        if (c.settings.on)
+        if (c.settings.reverbOn)
             reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
 
         for (int ch = 0; ch < 2; ++ch)
@@ -281,7 +281,7 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
         EXPECT_EQ (wet.buffer.getNumSamples(), std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10)))
             << "quiet for " << wet.buffer.getNumSamples() - endOfSound (wet.buffer) << " samples at the end";
 
-        if (c.settings.on && c.settings.wetLevel > 0.0f)
+        if (c.settings.reverbOn && c.settings.wetLevel > 0.0f)
         {
             EXPECT_GT (endOfSound (wet.buffer), dry.getNumSamples() + (int) rate / 2);
         }
