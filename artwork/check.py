@@ -7,9 +7,10 @@ and what the largest window needs. Exit status 1 on any failure.
   be enlarged there, the pedal at most about 1.4 times, the knob frames at
   most 1.15 times.
 - Knob frames: same size, transparent corners, opaque centre, the pointer at
-  (i - 150) degrees, the knob's centre fixed.
+  (i - 150) degrees, the knob's centre (of its alpha) within half a pixel of
+  frame 150's in every frame.
 - Pedals: proportions exactly 385 : 662, one outline, differences only inside
-  the lamp box, the lamp lit in the on picture; each knob label keeps clear of
+  the lamp box (and more than a few), the lamp lit in the on picture; each knob label keeps clear of
   the ticks above and below it.
 - Floor: opaque, mean colour about (26, 24, 22), and enough contrast to read as
   wood when shrunk to a 250 px wide window.
@@ -153,10 +154,10 @@ if knob_size:
     print("knob frames %d x %d: enlarged %.2fx at the largest window" % (knob_size + (enlargement,)))
     if enlargement > MAX_KNOB_ENLARGEMENT:
         fail("knob frames %s too small: enlarged %.2fx" % (knob_size, enlargement))
-if cents:
+if len(cents) == 301:
     c = np.array(cents)
-    spread = np.abs(c - c.mean(axis=0)).max()
-    print("knob centroid mean (%.3f, %.3f), max deviation %.3f px" % (c[:, 0].mean(), c[:, 1].mean(), spread))
+    spread = np.hypot(*(c - c[150]).T).max()
+    print("knob centroid of frame 150 (%.3f, %.3f), the others within %.3f px of it" % (c[150][0], c[150][1], spread))
     if spread > 0.5:
         fail("knob centroid moves by %.3f px" % spread)
 
@@ -183,8 +184,10 @@ if "pedal_off.png" in present and "pedal_on.png" in present:
         if (a[..., 3] != b[..., 3]).any():
             fail("pedal alpha differs")
         if len(xx):
-            print("pedal differences within grid x %.1f..%.1f, y %.1f..%.1f (box x %d..%d, y %d..%d)"
-                  % (gx.min(), gx.max(), gy.min(), gy.max(), x0, x1 + 1, y0, y1 + 1))
+            print("pedal differences in %d pixels, within grid x %.1f..%.1f, y %.1f..%.1f (box x %d..%d, y %d..%d)"
+                  % (len(xx), gx.min(), gx.max(), gy.min(), gy.max(), x0, x1 + 1, y0, y1 + 1))
+        if len(xx) <= 100 * g * g:
+            fail("the pedals hardly differ around the lamp (%d pixels)" % len(xx))
         lx, ly = int(LAMP_CENTRE[0] * g), int(LAMP_CENTRE[1] * g)
         lamp_off, lamp_on = luminance(a[ly, lx]), luminance(b[ly, lx])
         print("pedal lamp luminance off %.2f on %.2f" % (lamp_off, lamp_on))

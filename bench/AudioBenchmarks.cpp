@@ -93,7 +93,7 @@ namespace
         bench::recordRow (key, { what, ours * 1.0e6, "juce::Reverb alone", reference * 1.0e6, "us", check, limit });
     }
 
-    void stereo (benchmark::State& state, Settings settings)
+    void stereoProcessBlock (benchmark::State& state, Settings settings)
     {
         const auto blockSize = (int) state.range (0);
         const auto blocks = chunkSamples / blockSize;
@@ -142,8 +142,12 @@ namespace
         const auto size = std::to_string (blockSize);
         if (settings == Settings::steady)
         {
-            const auto held = blockSize == 512 ? bench::Check::ratioAtMost : bench::Check::none;
-            recordAudioRow ("stereo" + size, "processBlock, stereo, " + size + " samples, steady", ours, reference, held, 1.02);
+            // The processor's own work, the input and output checks among it,
+            // must stay within 2 % of the engine's at a typical block size,
+            // and within 3 % at small blocks, where it weighs more.
+            const auto limit = blockSize == 512 ? 1.02 : blockSize == 64 ? 1.03 : 0.0;
+            recordAudioRow ("stereo" + size, "processBlock, stereo, " + size + " samples, steady", ours, reference,
+                            limit > 0.0 ? bench::Check::ratioAtMost : bench::Check::none, limit);
 
             if (blockSize == 512)
             {
@@ -160,7 +164,7 @@ namespace
         }
     }
 
-    void mono (benchmark::State& state)
+    void monoProcessBlock (benchmark::State& state)
     {
         const auto blockSize = (int) state.range (0);
         const auto blocks = chunkSamples / blockSize;
@@ -191,6 +195,6 @@ namespace
     }
 }
 
-BENCHMARK_CAPTURE (stereo, steady, Settings::steady)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime()->MinTime (1.0);
-BENCHMARK_CAPTURE (stereo, changeEveryBlock, Settings::changeEveryBlock)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime();
-BENCHMARK (mono)->Arg (512)->UseManualTime();
+BENCHMARK_CAPTURE (stereoProcessBlock, steady, Settings::steady)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime()->MinTime (1.0);
+BENCHMARK_CAPTURE (stereoProcessBlock, changeEveryBlock, Settings::changeEveryBlock)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime();
+BENCHMARK (monoProcessBlock)->Arg (512)->UseManualTime();

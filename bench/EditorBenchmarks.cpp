@@ -45,7 +45,7 @@ namespace
     /** Closes the editor and delivers what it left on the message queue
         (the sliders' asynchronous updates), as a host's message loop would.
     */
-    void close (EditorPtr& editor)
+    void closeEditor (EditorPtr& editor)
     {
         editor.reset();
         EditorProbe::dispatchPendingMessages();
@@ -62,7 +62,7 @@ namespace
 
         auto prepare = [&]
         {
-            close (editor);
+            closeEditor (editor);
             decoded.clear();
 
             if (cold)
@@ -87,7 +87,7 @@ namespace
                             "ms", check, cold ? 1.25 : 15.0 });
     }
 
-    void resize (benchmark::State& state)
+    void resizeEditor (benchmark::State& state)
     {
         juce::ImageCache::setCacheTimeout (3600 * 1000);
 
@@ -96,13 +96,15 @@ namespace
 
         auto paint = [&] { benchmark::DoNotOptimize (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f)); };
         auto prepare = [&] { editor->setSize (defaultSize.x, defaultSize.y); };
-        auto ours = [&] { editor->setSize (1200, 2118); paint(); };
+        using Editor = AurelleReverbAudioProcessorEditor;
+        auto ours = [&] { editor->setSize (Editor::largestWidth, Editor::largestHeight); paint(); };
 
         double oursSeconds = 0.0, referenceSeconds = 0.0;
         bench::sideBySide (state, 1, prepare, ours, paint, oursSeconds, referenceSeconds);
-        close (editor);
+        closeEditor (editor);
 
-        bench::recordRow ("resize", { "Resize " + defaultSizeText + " to 1200 x 2118 and repaint (18x the pixels)",
+        const auto largestSizeText = std::to_string (Editor::largestWidth) + " x " + std::to_string (Editor::largestHeight);
+        bench::recordRow ("resize", { "Resize " + defaultSizeText + " to " + largestSizeText + " and repaint (18x the pixels)",
                                       oursSeconds * 1.0e3, "repainting at " + defaultSizeText, referenceSeconds * 1.0e3, "ms" });
     }
 
@@ -188,8 +190,8 @@ namespace
             heapOne = heapWithOne - heapBefore;
             heapTwo = heapWithTwo - heapBefore;
 
-            close (first);
-            close (second);
+            closeEditor (first);
+            closeEditor (second);
         }
 
         // Shared frames: five knobs hold one set, not five.
@@ -214,5 +216,5 @@ namespace
 BENCHMARK_CAPTURE (editorOpen, cold, true)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (15);
 // Each iteration also decodes every picture for the reference, hence the fixed count.
 BENCHMARK_CAPTURE (editorOpen, warm, false)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (25);
-BENCHMARK (resize)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);
+BENCHMARK (resizeEditor)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (1.0);
 BENCHMARK (pictureMemory)->Iterations (1);

@@ -74,7 +74,7 @@ namespace
                                          "a bare juce::AudioProcessor holding a juce::Reverb", referenceSeconds * 1.0e6, "us" });
     }
 
-    void prepare (benchmark::State& state)
+    void prepareAtNewRate (benchmark::State& state)
     {
         // Hosts prepare again when the rate changes: alternating rates makes
         // the engine resize its delay lines every time, the costlier case.
@@ -193,5 +193,5 @@ namespace
 
 BENCHMARK (moduleLoad)->UseManualTime()->Iterations (200);
 BENCHMARK (constructAndDestroy)->UseManualTime();
-BENCHMARK (prepare)->UseManualTime();
+BENCHMARK (prepareAtNewRate)->UseManualTime();
 BENCHMARK (bundleSize)->Iterations (1);

@@ -3,17 +3,31 @@
 # -DAURELLE_WARNINGS_AS_ERRORS=ON (scripts/test.sh, so CI) makes a warning in
 # them fail the build. The framework's sources, compiled into the same targets,
 # keep their own settings.
+#
+# Every target gets these flags on its own sources, without being named: the
+# list of targets is read once the whole project has been described.
 option(AURELLE_WARNINGS_AS_ERRORS "Fail the build on a warning in this project's own sources" OFF)
 
-# aurelle_own_warnings(TARGET...): those flags on each existing target's own sources.
-function(aurelle_own_warnings)
+function(_aurelle_targets_below directory result)
+    get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+    foreach(subdirectory IN LISTS subdirectories)
+        _aurelle_targets_below("${subdirectory}" below)
+        list(APPEND targets ${below})
+    endforeach()
+    set(${result} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(_aurelle_own_warnings)
     set(flags -Wall -Wextra)
     if(AURELLE_WARNINGS_AS_ERRORS)
         list(APPEND flags -Werror)
     endif()
 
-    foreach(target IN LISTS ARGN)
-        if(NOT TARGET ${target})
+    _aurelle_targets_below("${PROJECT_SOURCE_DIR}" targets)
+    foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
             continue()
         endif()
 
@@ -22,9 +36,14 @@ function(aurelle_own_warnings)
 
         foreach(source IN LISTS sources)
             get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${directory}")
-            if(path MATCHES "^${PROJECT_SOURCE_DIR}/(processor|editor|tests|tools|bench)/")
-                set_property(SOURCE "${path}" DIRECTORY "${directory}" APPEND PROPERTY COMPILE_OPTIONS ${flags})
-            endif()
+            foreach(own IN ITEMS processor editor tests tools bench)
+                string(FIND "${path}" "${PROJECT_SOURCE_DIR}/${own}/" at)
+                if(at EQUAL 0)
+                    set_property(SOURCE "${path}" DIRECTORY "${directory}" APPEND PROPERTY COMPILE_OPTIONS ${flags})
+                endif()
+            endforeach()
         endforeach()
     endforeach()
 endfunction()
+
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _aurelle_own_warnings)

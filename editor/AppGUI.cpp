@@ -20,6 +20,8 @@ AppGUI::AppGUI (AurelleReverbAudioProcessor& p)
         const float value = k.field.load();
 
         k.slider.setLookAndFeel (&k.knob);
+        // The settings' range, set where the knob is installed although it is
+        // also the knob's default, so the mapping reads in one place.
         k.knob.minValue = 0.0f;
         k.knob.maxValue = 1.0f;
         k.slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
@@ -62,6 +64,7 @@ std::array<AppGUI::KnobBinding, 5> AppGUI::knobBindings()
                { drySlider,     dryKnob,     settings.dryLevel } } };
 }
 
+// The floor and the pedal cover the whole panel: it has nothing of its own to paint.
 void AppGUI::paint (juce::Graphics&) {}
 
 void AppGUI::resized()
@@ -79,6 +82,8 @@ void AppGUI::resized()
     wetSlider.setBounds ((int) (w * 0.675), (int) (h * 0.105), side, side);
     drySlider.setBounds ((int) (w * 0.675), (int) (h * 0.225), side, side);
     onOffButton.setBounds ((int) (w * 0.115), (int) (h * 0.58), (int) (w * 0.78), (int) (h * 0.27));
+    // Half the panel wide and centred: the middle less half the link's width.
+    // Both terms are exact in double precision, so the edge is exactly w / 4.
     webLink.setBounds ((int) (w * -0.25 + w * 0.5), (int) (h * 0.95), (int) (w * 0.5), (int) (h * 0.05));
     webLink.setFont (linkFont ((float) (h * 0.025)), false, juce::Justification::centred);
 }

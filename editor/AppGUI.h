@@ -45,6 +45,8 @@ private:
     KnobImage sizeKnob, widthKnob, dampingKnob, wetKnob, dryKnob;
     juce::Slider sizeSlider, widthSlider, dampingSlider, wetSlider, drySlider;
 
+    // An image button with no images draws nothing: a click area over the
+    // foot switch printed on the pedal, which is what the user sees.
     juce::ImageButton onOffButton;
     juce::HyperlinkButton webLink;
     juce::String webLinkText { "www.corvaneaudio.com" };

@@ -31,7 +31,8 @@ void EffectBaseImage::paint (juce::Graphics& g)
     if (image.isNull())
         return;
 
-    g.drawImage (image, targetArea (getWidth(), getHeight(), scale).toFloat(), juce::RectanglePlacement::centred);
+    g.drawImage (image, pictureArea(), juce::RectanglePlacement::stretchToFit);
 }
 
+// Placement is worked out at paint time from the current size: nothing to do here.
 void EffectBaseImage::resized() {}

@@ -18,7 +18,7 @@ public:
     /** The area the pedal may occupy in a component of the given size. */
     static juce::Rectangle<int> targetArea (int width, int height, float scale);
 
-    /** Where the current picture is drawn: scaled uniformly and centred in targetArea. */
+    /** Where paint() draws the current picture: scaled uniformly and centred in targetArea. */
     juce::Rectangle<float> pictureArea() const;
 
     float scale = 0.9f;

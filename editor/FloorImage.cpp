@@ -16,4 +16,5 @@ void FloorImage::paint (juce::Graphics& g)
     g.drawImage (image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
 }
 
+// The picture is stretched at paint time to whatever the size is: nothing to do here.
 void FloorImage::resized() {}

@@ -19,7 +19,11 @@ void KnobImage::updateImage (float value)
     const auto factor = numFrames / valueRange;
     const auto position = (value - minValue) * factor;
 
-    // Positions that are NaN or beyond the int range select frame 0.
+    // Positions that are NaN or beyond the int range select frame 0, +inf
+    // among them, where the last frame might be expected: converting such a
+    // float to int is undefined, and frame 0 is the one answer for every
+    // position that is no number of frames. The slider keeps its own values
+    // within range, so only a value written past the panel comes here.
     auto index = 0;
     if (position >= -2147483648.0f && position < 2147483648.0f)
         index = (int) position;

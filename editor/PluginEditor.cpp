@@ -13,6 +13,10 @@ namespace
 
 juce::Point<float> AurelleReverbAudioProcessorEditor::initialSize (std::optional<float> userAreaHeight)
 {
+    // 65 % of the display's usable height leaves room for the host's own
+    // window around the plug-in's. Below 300 px (a usable height under
+    // 462 px) the default size serves; between 300 px and the default height
+    // the window opens smaller than the default, so that it fits.
     if (userAreaHeight.has_value())
     {
         const auto height = (float) ((double) *userAreaHeight * 0.65);
@@ -33,7 +37,7 @@ AurelleReverbAudioProcessorEditor::AurelleReverbAudioProcessorEditor (AurelleRev
 
     addAndMakeVisible (mainPanel);
 
-    setResizeLimits (200, (int) (200.0 / aspectRatio), 1200, (int) (1200.0 / aspectRatio));
+    setResizeLimits (smallestWidth, smallestHeight, largestWidth, largestHeight);
     getConstrainer()->setFixedAspectRatio (aspectRatio);
 
     // Not passed through the constrainer: a small display may open the window
@@ -43,6 +47,7 @@ AurelleReverbAudioProcessorEditor::AurelleReverbAudioProcessorEditor (AurelleRev
 
 AurelleReverbAudioProcessorEditor::~AurelleReverbAudioProcessorEditor() = default;
 
+// The panel covers the whole window: nothing of its own to paint.
 void AurelleReverbAudioProcessorEditor::paint (juce::Graphics&) {}
 
 void AurelleReverbAudioProcessorEditor::resized()

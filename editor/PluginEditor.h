@@ -19,12 +19,19 @@ public:
     void resized() override;
 
     /** The window's size where the display does not choose one; on screen it
-        is truncated to 283 x 500.
+        is truncated to 283 x 500. The half pixels are the scene's designed
+        proportions, which the aspect ratio below keeps at every size.
     */
     static constexpr float defaultWidth = 283.5f, defaultHeight = 500.5f;
 
     /** Width over height: the single-precision quotient of the default size, widened. */
     static constexpr double aspectRatio = (double) (defaultWidth / defaultHeight);
+
+    /** The sizes a host may resize the window to, at the aspect ratio: 200 x 353
+        to 1200 x 2118. The pictures are made for the largest.
+    */
+    static constexpr int smallestWidth = 200, smallestHeight = (int) (smallestWidth / aspectRatio);
+    static constexpr int largestWidth = 1200, largestHeight = (int) (largestWidth / aspectRatio);
 
     /** The window size (before truncation) for a primary display whose user
         area is this many pixels high, or for no display at all.
@@ -34,8 +41,11 @@ public:
 private:
     friend class EditorProbe;
 
+    // Not read: the panel does all the talking to the processor. The window
+    // keeps a reference to whose window it is, as the framework's editors do.
     AurelleReverbAudioProcessor& processorRef;
     AppGUI mainPanel;
+    // The size chosen at construction, which only the constructor uses.
     float initialWidth = defaultWidth;
     float initialHeight = defaultHeight;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SavedState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -18,11 +20,11 @@ public:
     */
     struct PendingParameters
     {
-        std::atomic<float> roomSize { 0.5f };
-        std::atomic<float> damping  { 0.5f };
-        std::atomic<float> wetLevel { 0.5f };
-        std::atomic<float> dryLevel { 0.75f };
-        std::atomic<float> width    { 0.5f };
+        std::atomic<float> roomSize { SavedState {}.roomSize };
+        std::atomic<float> damping  { SavedState {}.damping };
+        std::atomic<float> wetLevel { SavedState {}.wetLevel };
+        std::atomic<float> dryLevel { SavedState {}.dryLevel };
+        std::atomic<float> width    { SavedState {}.width };
         // Below the engine's freeze threshold of 0.5, so the reverb never
         // freezes. Set here and never written again, so it needs no atomic;
         // the hand-over and the restore still copy it with the others.
@@ -31,9 +33,6 @@ public:
 
     /** Time for the engine's output to fall by 60 dB at the largest room size. */
     static double reverbTailSeconds();
-
-    /** The size of the saved state. */
-    static constexpr int stateSize = 24;
 
     //==============================================================================
     AurelleReverbAudioProcessor();

@@ -31,10 +31,19 @@ step() {
     echo "== sanitize: $* ($(date +%T))"
 }
 
+# The suppressions go where every user may read them: a test runs the renderer
+# as another user, whose sanitizer runtime must read them too, and the
+# checkout may sit in a folder only its owner may enter.
+suppressions=$(mktemp -d)
+trap 'rm -rf "$suppressions"' EXIT
+cp "$root"/tests/sanitizers/*.supp "$suppressions/"
+chmod 755 "$suppressions"
+chmod 644 "$suppressions"/*.supp
+
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$root/tests/sanitizers/ubsan.supp"
-export LSAN_OPTIONS="suppressions=$root/tests/sanitizers/lsan.supp:print_suppressions=0"
-export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/tests/sanitizers/tsan.supp"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp"
+export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
+export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp"
 
 asan="$root/build-asan"
 step "AddressSanitizer + UndefinedBehaviorSanitizer build"

@@ -14,8 +14,8 @@ packages=(
     libfreetype-dev libfontconfig1-dev libgl-dev zlib1g-dev libasound2-dev
     # audio files for the command-line renderer, which links their static libraries
     libflac-dev libvorbis-dev libogg-dev
-    # tests and benchmarks
-    libgtest-dev libbenchmark-dev xvfb xauth
+    # tests and benchmarks; numpy and PIL for the pictures' check (artwork/check.py)
+    libgtest-dev libbenchmark-dev xvfb xauth python3-numpy python3-pil
     # sanitizer builds and the fuzzer (clang with its runtimes); the demo clip and pictures;
     # MP3 files for the renderer's tests, made by sox as users make them
     clang libclang-rt-14-dev sox libsox-fmt-mp3 gnuplot-nox

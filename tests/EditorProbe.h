@@ -12,7 +12,6 @@ class EditorProbe
 {
 public:
     static AppGUI& panel (AurelleReverbAudioProcessorEditor& e)  { return e.mainPanel; }
-    static juce::Point<float> initialSize (const AurelleReverbAudioProcessorEditor& e)  { return { e.initialWidth, e.initialHeight }; }
 
     static std::array<KnobImage*, 5> knobs (AppGUI& p)
     {

@@ -346,7 +346,7 @@ TEST (Processor, PoisonedInputNeverLeavesAsNonFiniteAndTheReverbRecovers)
         // The oracle: the bare engine on the input with zeros in place of the
         // bad samples, up to the block in which its loops overflow.
         juce::Reverb engine;
-        engine.setParameters (loudest.engineParameters());
+        engine.setParameters (TestSignals::engineParameters (loudest));
         engine.setSampleRate (sampleRate);
         std::optional<int> overflowBlock;
         const auto expected = runInBlocks ([&] (auto& block, int index)

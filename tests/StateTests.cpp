@@ -13,9 +13,7 @@ namespace
     constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
     constexpr float infinity = std::numeric_limits<float>::infinity();
 
-    const unsigned char defaultState[] = { 0x00, 0x00, 0x00, 0x3F,  0x00, 0x00, 0x00, 0x3F,
-                                           0x00, 0x00, 0x00, 0x3F,  0x00, 0x00, 0x00, 0x3F,
-                                           0x00, 0x00, 0x40, 0x3F,  0x00, 0x00, 0x80, 0x3F };
+    using TestSignals::defaultStateBytes;
 
     /** Six little-endian floats in saved order: room size, width, damping, wet, dry, flag. */
     juce::MemoryBlock stateOf (std::vector<float> values)
@@ -75,8 +73,8 @@ TEST (State, FreshProcessorSavesTheDefaultBytes)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
 
-    ASSERT_EQ (block.getSize(), sizeof (defaultState));
-    EXPECT_EQ (std::memcmp (block.getData(), defaultState, sizeof (defaultState)), 0);
+    ASSERT_EQ (block.getSize(), sizeof (defaultStateBytes));
+    EXPECT_EQ (std::memcmp (block.getData(), defaultStateBytes, sizeof (defaultStateBytes)), 0);
 
     processor.reverbOn = false;
     block.reset();
@@ -95,7 +93,7 @@ TEST (State, SaveAppendsToWhatTheBlockHolds)
 
     ASSERT_EQ (block.getSize(), 34u);
     EXPECT_EQ (std::memcmp (block.getData(), prefix, 10), 0);
-    EXPECT_EQ (std::memcmp (static_cast<const char*> (block.getData()) + 10, defaultState, 24), 0);
+    EXPECT_EQ (std::memcmp (static_cast<const char*> (block.getData()) + 10, defaultStateBytes, 24), 0);
 }
 
 TEST (State, RoundTripBetweenTwoInstances)

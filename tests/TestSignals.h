@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SavedState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -24,38 +26,32 @@ namespace TestSignals
     /** The plug-in's settings, in the order its saved state holds them; by
         default, the plug-in's defaults.
     */
-    struct Settings
+    using Settings = SavedState;
+
+    /** The 24 bytes a fresh instance saves, written out: the defaults 0.5,
+        0.5, 0.5, 0.5, 0.75 and on.
+    */
+    const unsigned char defaultStateBytes[SavedState::size] = { 0x00, 0x00, 0x00, 0x3F,  0x00, 0x00, 0x00, 0x3F,
+                                                                0x00, 0x00, 0x00, 0x3F,  0x00, 0x00, 0x00, 0x3F,
+                                                                0x00, 0x00, 0x40, 0x3F,  0x00, 0x00, 0x80, 0x3F };
+
+    /** What the engine is given for these settings, with the plug-in's fixed freeze value. */
+    inline juce::Reverb::Parameters engineParameters (const Settings& settings)
     {
-        float roomSize = 0.5f, width = 0.5f, damping = 0.5f, wetLevel = 0.5f, dryLevel = 0.75f;
-        bool on = true;
-
-        /** The 24 bytes the plug-in saves for these settings. */
-        juce::MemoryBlock bytes() const
-        {
-            juce::MemoryOutputStream stream;
-            for (auto v : { roomSize, width, damping, wetLevel, dryLevel, on ? 1.0f : 0.0f })
-                stream.writeFloat (v);
-            return stream.getMemoryBlock();
-        }
-
-        /** What the engine is given for these settings, with the plug-in's fixed freeze value. */
-        juce::Reverb::Parameters engineParameters() const
-        {
-            juce::Reverb::Parameters p;
-            p.roomSize = roomSize;
-            p.damping = damping;
-            p.wetLevel = wetLevel;
-            p.dryLevel = dryLevel;
-            p.width = width;
-            p.freezeMode = 0.25f;
-            return p;
-        }
-    };
+        juce::Reverb::Parameters p;
+        p.roomSize = settings.roomSize;
+        p.damping = settings.damping;
+        p.wetLevel = settings.wetLevel;
+        p.dryLevel = settings.dryLevel;
+        p.width = settings.width;
+        p.freezeMode = 0.25f;
+        return p;
+    }
 
     /** The plug-in's default settings, as the engine receives them. */
     inline juce::Reverb::Parameters defaultSettings()
     {
-        return Settings {}.engineParameters();
+        return engineParameters (Settings {});
     }
 
     /** A bus layout a host may propose, and whether the plug-in takes it. */

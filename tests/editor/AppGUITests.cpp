@@ -204,12 +204,7 @@ TEST (MainPanel, RestoreWhileOpenLeavesThePanelAReopenedOneShowsIt)
     auto editor = openEditor (processor);
     P::dispatchPendingMessages();
 
-    juce::MemoryBlock state;
-    {
-        juce::MemoryOutputStream stream (state, false);
-        for (auto v : { 1.0f, 0.0f, 0.25f, 0.0f, 1.0f, 0.0f })  // room, width, damping, wet, dry, off
-            stream.writeFloat (v);
-    }
+    const auto state = SavedState { 1.0f, 0.0f, 0.25f, 0.0f, 1.0f, false }.bytes();
     processor.setStateInformation (state.getData(), (int) state.getSize());
     P::dispatchPendingMessages();
 

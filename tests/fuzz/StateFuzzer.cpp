@@ -26,7 +26,7 @@ namespace
     */
     void checkSavedState (const juce::MemoryBlock& saved, const uint8_t* data, size_t size)
     {
-        check (saved.getSize() == AurelleReverbAudioProcessor::stateSize, "saved state of the wrong size");
+        check (saved.getSize() == (size_t) SavedState::size, "saved state of the wrong size");
 
         for (size_t i = 0; i < 6; ++i)
         {

@@ -217,7 +217,7 @@ TEST (Processing, PreparingAgainStartsFromSilenceAtTheNewRate)
         const auto output = process (*plugin, input, { 256 });
 
         juce::Reverb reference;
-        reference.setParameters (Settings {}.engineParameters());
+        reference.setParameters (TestSignals::engineParameters (Settings {}));
         reference.setSampleRate (c.secondRate);
         auto expected = input;
         reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
@@ -385,9 +385,8 @@ TEST (State, HostSavedStateSavesBackByteIdentical)
     // A fresh instance saves the defaults.
     auto fresh = PluginHost::load();
     ASSERT_NE (fresh, nullptr);
-    const unsigned char defaults[] = { 0, 0, 0, 0x3F,  0, 0, 0, 0x3F,  0, 0, 0, 0x3F,
-                                       0, 0, 0, 0x3F,  0, 0, 0x40, 0x3F,  0, 0, 0x80, 0x3F };
-    EXPECT_EQ (hex (juce::MemoryBlock (savedComponentState (*fresh).getData(), 24)), hex (juce::MemoryBlock (defaults, 24)));
+    EXPECT_EQ (hex (juce::MemoryBlock (savedComponentState (*fresh).getData(), 24)),
+               hex (juce::MemoryBlock (TestSignals::defaultStateBytes, 24)));
 
     const Settings cases[] = {
         {},
@@ -422,7 +421,7 @@ TEST (State, HostSavedStateSavesBackByteIdentical)
         EXPECT_EQ (hex (resaved), hex (project));
 
         // Switched off by the restore: audio passes through untouched.
-        if (! settings.on)
+        if (! settings.reverbOn)
         {
             second->prepareToPlay (44100.0, 256);
             const auto input = noise (2, 256, 5);

@@ -149,13 +149,13 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
 
         // What the engine gives for the same settings, with room to ring out.
         juce::Reverb reference;
-        reference.setParameters (c.settings.engineParameters());
+        reference.setParameters (TestSignals::engineParameters (c.settings));
         reference.setSampleRate (rate);
         juce::AudioBuffer<float> expected (2, wet.buffer.getNumSamples());
         expected.clear();
         for (int ch = 0; ch < 2; ++ch)
             expected.copyFrom (ch, 0, dry, ch, 0, std::min (dry.getNumSamples(), expected.getNumSamples()));
-        if (c.settings.on)
+        if (c.settings.reverbOn)
             reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
 
         for (int ch = 0; ch < 2; ++ch)
@@ -165,11 +165,11 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
         // out after the input, and stops a tenth of a second after it has gone quiet.
         const auto maxLength = dry.getNumSamples() + (int) std::ceil (longestRingOutSeconds * rate);
         EXPECT_LE (wet.buffer.getNumSamples(), maxLength);
-        EXPECT_EQ (wet.buffer.getNumSamples(), c.settings.on ? std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10))
+        EXPECT_EQ (wet.buffer.getNumSamples(), c.settings.reverbOn ? std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10))
                                                              : dry.getNumSamples())
             << "quiet for " << wet.buffer.getNumSamples() - endOfSound (wet.buffer) << " samples at the end";
 
-        if (c.settings.on && c.settings.wetLevel > 0.0f)
+        if (c.settings.reverbOn && c.settings.wetLevel > 0.0f)
         {
             EXPECT_GT (endOfSound (wet.buffer), dry.getNumSamples() + (int) rate / 2);
         }
@@ -1062,7 +1062,7 @@ TEST_F (RenderTests, StereoRendersAMonoInputThroughTheStereoPath)
     TestSignals::Settings settings;
     settings.width = 1.0f;
     juce::Reverb reference;
-    reference.setParameters (settings.engineParameters());
+    reference.setParameters (TestSignals::engineParameters (settings));
     reference.setSampleRate (rate);
     juce::AudioBuffer<float> expected (2, wet.getNumSamples());
     expected.clear();

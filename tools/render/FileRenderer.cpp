@@ -5,6 +5,7 @@
 #include "PluginBundle.h"
 #include "PluginState.h"
 #include "ReverbEngineLimits.h"
+#include "SavedState.h"
 #include "RewrittenInputStream.h"
 
 #include <cmath>
@@ -265,7 +266,7 @@ juce::Result FileRenderer::loadPlugin()
     // The settings given, on top of what a fresh instance saves: its defaults.
     const auto defaults = PluginState::savedComponentState (*plugin);
 
-    if (defaults.getSize() < 6 * sizeof (float) || ! PluginState::restore (*plugin, options.componentState (defaults)))
+    if (defaults.getSize() < (size_t) SavedState::size || ! PluginState::restore (*plugin, options.componentState (defaults)))
         return juce::Result::fail ("the plug-in in " + path + " does not save its settings as " AURELLE_PRODUCT_NAME " does");
 
     plugin->setNonRealtime (true);

@@ -1,29 +1,10 @@
 #include "RenderOptions.h"
 #include "Messages.h"
 #include "PluginBundle.h"
-#include "PluginProcessor.h"
 #include "ReverbEngineLimits.h"
+#include "SavedState.h"
 
 #include <getopt.h>
-
-juce::MemoryBlock RenderOptions::componentState (const juce::MemoryBlock& savedState) const
-{
-    auto state = savedState;
-    const std::optional<float> values[] = { roomSize, width, damping, wetLevel, dryLevel,
-                                            reverbOff ? std::optional<float> (0.0f) : std::nullopt };
-
-    for (size_t i = 0; i < std::size (values); ++i)
-    {
-        if (values[i].has_value() && (i + 1) * sizeof (float) <= state.getSize())
-        {
-            juce::MemoryOutputStream littleEndian;
-            littleEndian.writeFloat (*values[i]);
-            state.copyFrom (littleEndian.getData(), (int) (i * sizeof (float)), sizeof (float));
-        }
-    }
-
-    return state;
-}
 
 namespace
 {
@@ -40,20 +21,20 @@ namespace
         int code;
         const char* name;
         std::optional<float> RenderOptions::* member;
-        std::atomic<float> AurelleReverbAudioProcessor::PendingParameters::* defaultValue;
+        float SavedState::* field;      // in the saved state, which holds the plug-in's default
         const char* description;
     };
 
     constexpr Setting settings[] = {
-        { roomSizeCode, "room-size", &RenderOptions::roomSize, &AurelleReverbAudioProcessor::PendingParameters::roomSize,
+        { roomSizeCode, "room-size", &RenderOptions::roomSize, &SavedState::roomSize,
           "size of the room" },
-        { dampingCode, "damping", &RenderOptions::damping, &AurelleReverbAudioProcessor::PendingParameters::damping,
+        { dampingCode, "damping", &RenderOptions::damping, &SavedState::damping,
           "damping of the high frequencies" },
-        { wetCode, "wet", &RenderOptions::wetLevel, &AurelleReverbAudioProcessor::PendingParameters::wetLevel,
+        { wetCode, "wet", &RenderOptions::wetLevel, &SavedState::wetLevel,
           "level of the reverb" },
-        { dryCode, "dry", &RenderOptions::dryLevel, &AurelleReverbAudioProcessor::PendingParameters::dryLevel,
+        { dryCode, "dry", &RenderOptions::dryLevel, &SavedState::dryLevel,
           "level of the input, 0.5 being unity gain" },
-        { widthCode, "width", &RenderOptions::width, &AurelleReverbAudioProcessor::PendingParameters::width,
+        { widthCode, "width", &RenderOptions::width, &SavedState::width,
           "stereo width of the reverb, which a mono output\ncannot have" },
     };
 
@@ -75,9 +56,21 @@ namespace
     }
 }
 
+juce::MemoryBlock RenderOptions::componentState (const juce::MemoryBlock& savedState) const
+{
+    auto state = SavedState::read (savedState.getData(), (int) savedState.getSize());
+
+    for (const auto& setting : settings)
+        if (const auto& value = this->*(setting.member); value.has_value())
+            state.*(setting.field) = *value;
+
+    state.reverbOn = state.reverbOn && ! reverbOff;
+    return state.bytes();
+}
+
 juce::String RenderOptions::usage()
 {
-    const AurelleReverbAudioProcessor::PendingParameters defaults;
+    const SavedState defaults;
     juce::String text;
 
     // An option's row: the option, then its description in a column, one line of it per string.
@@ -103,7 +96,7 @@ juce::String RenderOptions::usage()
     for (const auto& setting : settings)
         row ("      --" + juce::String (setting.name) + "=X",
              juce::StringArray::fromLines (juce::String (setting.description) + " (default "
-                                           + juce::String ((defaults.*(setting.defaultValue)).load()) + ")"));
+                                           + juce::String (defaults.*(setting.field)) + ")"));
 
     row ("      --off",         { "foot switch off: the input passes through unchanged,",
                                   "and the output has exactly the input's length" });

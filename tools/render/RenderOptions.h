@@ -31,10 +31,8 @@ struct RenderOptions
     */
     bool showHelp = false, showVersion = false;
 
-    /** A saved state of the plug-in with the settings given put in their places.
-        The plug-in saves six little-endian floats, in the order room size,
-        width, damping, wet, dry, on flag (1.0 or 0.0); a fresh instance's
-        state carries its defaults.
+    /** A saved state of the plug-in (SavedState's layout) with the settings
+        given put in their places; a fresh instance's state carries its defaults.
     */
     juce::MemoryBlock componentState (const juce::MemoryBlock& savedState) const;
 

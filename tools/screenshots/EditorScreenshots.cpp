@@ -44,7 +44,8 @@ int main (int argc, char** argv)
     const struct { const char* name; bool reverbOn; juce::Point<int> size; float scale; } pictures[] = {
         { "editor.png", true, defaultSize, scale },
         { "editor-off.png", false, defaultSize, scale },
-        { "editor-largest.png", true, { 1200, 2118 }, 1.0f },
+        { "editor-largest.png", true, { AurelleReverbAudioProcessorEditor::largestWidth,
+                                        AurelleReverbAudioProcessorEditor::largestHeight }, 1.0f },
     };
 
     for (const auto& picture : pictures)
