@@ -57,8 +57,8 @@ endfunction()
 # aurelle_add_release_archive(MODULE_TARGET RENDERER_TARGET): the download,
 # dist/AurelleReverb-<version>-linux-x86_64.tar.gz in the build tree, remade
 # whenever either binary changes. Unpacked into ~/.vst3 it gives the bundle,
-# and beside it a folder "Aurelle Reverb" with the renderer, INSTALL.txt, the
-# third-party notices and SHA256SUMS. Sets AURELLE_RELEASE_ARCHIVE to its path.
+# and beside it a folder "Aurelle Reverb" with the renderer, its manual page,
+# INSTALL.txt, the third-party notices and SHA256SUMS. Sets AURELLE_RELEASE_ARCHIVE to its path.
 # Made from release builds of the default set-up only (not sanitizer builds).
 function(aurelle_add_release_archive module renderer)
     if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS)
@@ -68,6 +68,7 @@ function(aurelle_add_release_archive module renderer)
     set(name "AurelleReverb-${PROJECT_VERSION}-linux-x86_64")
     set(archive "${CMAKE_BINARY_DIR}/dist/${name}.tar.gz")
     set(texts "${CMAKE_BINARY_DIR}/release")
+    set(manual "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
 
     set(AURELLE_ARCHIVE_NAME "${name}")
     configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/INSTALL.txt.in" "${texts}/INSTALL.txt" @ONLY)
@@ -77,11 +78,11 @@ function(aurelle_add_release_archive module renderer)
         COMMAND ${CMAKE_COMMAND}
             "-DMODULE=$<TARGET_FILE:${module}>"
             "-DRENDERER=$<TARGET_FILE:${renderer}>"
-            "-DTEXTS=${texts}/INSTALL.txt;${texts}/THIRD-PARTY-NOTICES.txt"
+            "-DTEXTS=${texts}/INSTALL.txt;${texts}/THIRD-PARTY-NOTICES.txt;${manual}"
             "-DSTAGE=${CMAKE_BINARY_DIR}/release/stage"
             "-DARCHIVE=${archive}"
             -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
-        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${texts}/THIRD-PARTY-NOTICES.txt"
+        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${texts}/THIRD-PARTY-NOTICES.txt" "${manual}"
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
         COMMENT "Packing ${name}.tar.gz"
         VERBATIM)

@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 sox -n -r 48000 -c 1 -b 24 "$work/click.wav" synth 1s square 1 remix 1 1
-"$build/tools/render/aurelle-render" "$work/click.wav" "$work/response.wav" --dry 0 > /dev/null
+"$build/bin/aurelle-render" "$work/click.wav" "$work/response.wav" --dry 0 > /dev/null
 
 # The left channel: samples as text for gnuplot, and the spectrogram as a picture.
 sox "$work/response.wav" -t dat "$work/response.dat" remix 1

@@ -16,8 +16,9 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks; numpy and PIL for the pictures' check (artwork/check.py)
     libgtest-dev libbenchmark-dev xvfb xauth python3-numpy python3-pil
-    # sanitizer builds and the fuzzer (clang with its runtimes); the demo clip and pictures
-    clang libclang-rt-14-dev sox gnuplot-nox
+    # sanitizer builds and the fuzzer (clang with its runtimes); the demo clip and pictures;
+    # MP3 files for the renderer's tests, made by sox as users make them
+    clang libclang-rt-14-dev sox libsox-fmt-mp3 gnuplot-nox
     # metric-compatible stand-in for Arial, which the web link asks for
     fonts-liberation2 fontconfig
 )

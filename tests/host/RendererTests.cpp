@@ -1,6 +1,7 @@
 // aurelle-render, run as a user runs it, on files the tests write.
 
 #include "HostChecks.h"
+#include "TestAudioFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <unistd.h>
 
 using namespace HostChecks;
+using namespace TestAudioFiles;
 
 namespace
 {
@@ -25,8 +29,25 @@ namespace
         juce::String output;
     };
 
+    /** Runs a command; its output is standard output and standard error, or standard output only. */
+    Run run (const juce::StringArray& command, bool standardOutputOnly = false)
+    {
+        juce::ChildProcess process;
+        Run result;
+
+        if (process.start (command, standardOutputOnly ? juce::ChildProcess::wantStdOut
+                                                       : juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        {
+            result.output = process.readAllProcessOutput();
+            process.waitForProcessToFinish (60000);
+            result.exitCode = (int) process.getExitCode();
+        }
+
+        return result;
+    }
+
     /** Runs the renderer with these arguments, and the built bundle unless they name
-        one, after the given command if any (to run it as another user).
+        one, after the given command if any (to run it as another user, or elsewhere).
     */
     Run render (const juce::StringArray& args, const juce::StringArray& runner = {})
     {
@@ -37,163 +58,7 @@ namespace
         if (! args.contains ("--plugin"))
             command.addArray ({ "--plugin", PluginHost::bundlePath() });
 
-        juce::ChildProcess process;
-        Run run;
-
-        if (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            run.output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            run.exitCode = (int) process.getExitCode();
-        }
-
-        return run;
-    }
-
-    struct Audio
-    {
-        juce::AudioBuffer<float> buffer;
-        double sampleRate = 0.0;
-        int bitsPerSample = 0;
-    };
-
-    /** A writer to a new file of the type its extension names, or nullptr. */
-    std::unique_ptr<juce::AudioFormatWriter> createWriter (const juce::File& file, double sampleRate, int numChannels, int bitsPerSample)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        auto* format = formats.findFormatForFileExtension (file.getFileExtension());
-        file.deleteFile();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
-                                                         (unsigned int) numChannels, bitsPerSample, {}, 0));
-        if (writer != nullptr)
-            stream.release(); // now the writer's
-
-        return writer;
-    }
-
-    void write (const juce::File& file, const Audio& audio)
-    {
-        auto writer = createWriter (file, audio.sampleRate, audio.buffer.getNumChannels(), audio.bitsPerSample);
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio.buffer, 0, audio.buffer.getNumSamples());
-    }
-
-    Audio read (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        Audio audio;
-
-        if (std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) })
-        {
-            audio.buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-            reader->read (&audio.buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-            audio.sampleRate = reader->sampleRate;
-            audio.bitsPerSample = (int) reader->bitsPerSample;
-        }
-
-        return audio;
-    }
-
-    /** Integer samples as they lie in a file of the given depth, one vector a channel. */
-    using Integers = std::vector<std::vector<int>>;
-
-    /** Writes the integers exactly, left-aligned in 32 bits as the writers take them. */
-    void writeIntegers (const juce::File& file, const Integers& channels, int bitsPerSample, double sampleRate)
-    {
-        auto writer = createWriter (file, sampleRate, (int) channels.size(), bitsPerSample);
-        ASSERT_NE (writer, nullptr);
-
-        Integers aligned = channels;
-        std::vector<const int*> pointers;
-        for (auto& channel : aligned)
-        {
-            for (auto& x : channel)
-                x = (int) ((juce::uint32) x << (32 - bitsPerSample));
-            pointers.push_back (channel.data());
-        }
-        pointers.push_back (nullptr);
-
-        if (! channels[0].empty())
-        {
-            ASSERT_TRUE (writer->write (pointers.data(), (int) channels[0].size()));
-        }
-    }
-
-    /** The file's samples as integers of its own depth. */
-    Integers readIntegers (const juce::File& file)
-    {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> reader { formats.createReaderFor (file) };
-        Integers channels;
-
-        if (reader == nullptr)
-            return channels;
-
-        channels.assign (reader->numChannels, std::vector<int> ((size_t) reader->lengthInSamples));
-        std::vector<int*> pointers;
-        for (auto& channel : channels)
-            pointers.push_back (channel.data());
-
-        reader->read (pointers.data(), (int) pointers.size(), 0, (int) reader->lengthInSamples, false);
-
-        for (auto& channel : channels)
-            for (auto& x : channel)
-                x >>= 32 - (int) reader->bitsPerSample;
-
-        return channels;
-    }
-
-    /** Every value a sample of this depth can take at the extremes, small values around
-        zero, and random ones between.
-    */
-    std::vector<int> testIntegers (int bitsPerSample, int numSamples, int seed)
-    {
-        const auto top = (1 << (bitsPerSample - 1)) - 1;
-        std::vector<int> values { -top - 1, -top, top - 1, top, -2, -1, 0, 1, 2, top / 2, top / 2 + 1, -top / 2 - 1 };
-        juce::Random random (seed);
-
-        while ((int) values.size() < numSamples)
-            values.push_back (random.nextInt ({ -top - 1, top + 1 }));
-
-        return values;
-    }
-
-    using Bytes = std::vector<juce::uint8>;
-
-    Bytes littleEndian32 (juce::uint32 v)  { return { (juce::uint8) v, (juce::uint8) (v >> 8), (juce::uint8) (v >> 16), (juce::uint8) (v >> 24) }; }
-    Bytes bigEndian32 (juce::uint32 v)     { return { (juce::uint8) (v >> 24), (juce::uint8) (v >> 16), (juce::uint8) (v >> 8), (juce::uint8) v }; }
-
-    /** Overwrites bytes of a file in place. */
-    void overwrite (const juce::File& file, juce::int64 offset, const Bytes& bytes)
-    {
-        juce::MemoryBlock data;
-        ASSERT_TRUE (file.loadFileAsData (data));
-        ASSERT_GE (offset, 0);
-        ASSERT_LE (offset + (juce::int64) bytes.size(), (juce::int64) data.getSize());
-        data.copyFrom (bytes.data(), (int) offset, bytes.size());
-        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
-    }
-
-    /** Where a four-character chunk ID first appears in a file, or -1. */
-    juce::int64 find (const juce::File& file, const char* id)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        const auto* bytes = static_cast<const char*> (data.getData());
-        const auto* end = bytes + data.getSize();
-        const auto* at = std::search (bytes, end, id, id + 4);
-        return at == end ? -1 : at - bytes;
-    }
-
-    void keepFirstBytes (const juce::File& file, juce::int64 numBytes)
-    {
-        juce::MemoryBlock data;
-        ASSERT_TRUE (file.loadFileAsData (data));
-        ASSERT_TRUE (file.replaceWithData (data.getData(), (size_t) numBytes));
+        return run (command);
     }
 
     /** A pluck-like burst: decaying noise, then silence. */
@@ -219,6 +84,27 @@ namespace
 
     /** The renderer's limit on the ring-out, as its usage and the README give it. */
     constexpr double longestRingOutSeconds = 34.5;
+
+    /** Permissions do not bind root: a test of them runs the renderer as nobody. */
+    const bool runsAsRoot = ::geteuid() == 0;
+    const juce::StringArray asUser = runsAsRoot ? juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }
+                                                : juce::StringArray {};
+
+    /** Hands a file to the user the renderer runs as. */
+    void giveToUser (const juce::File& file)
+    {
+        if (runsAsRoot)
+        {
+            ASSERT_EQ (::lchown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
+        }
+    }
+
+    mode_t modeOf (const juce::File& file)
+    {
+        struct stat info {};
+        ::stat (file.getFullPathName().toRawUTF8(), &info);
+        return info.st_mode & 07777;
+    }
 
     struct RenderTests : public testing::Test
     {
@@ -275,10 +161,12 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_TRUE (identicalChannel (wet.buffer, expected, ch)) << "channel " << ch;
 
-        // The reverb rings out after the input, and stops a tenth of a second after it has gone quiet.
+        // Switched off, the output has the input's length. Else the reverb rings
+        // out after the input, and stops a tenth of a second after it has gone quiet.
         const auto maxLength = dry.getNumSamples() + (int) std::ceil (longestRingOutSeconds * rate);
         EXPECT_LE (wet.buffer.getNumSamples(), maxLength);
-        EXPECT_EQ (wet.buffer.getNumSamples(), std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10)))
+        EXPECT_EQ (wet.buffer.getNumSamples(), c.settings.reverbOn ? std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10))
+                                                             : dry.getNumSamples())
             << "quiet for " << wet.buffer.getNumSamples() - endOfSound (wet.buffer) << " samples at the end";
 
         if (c.settings.reverbOn && c.settings.wetLevel > 0.0f)
@@ -353,43 +241,106 @@ TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
         return file.getFullPathName();
     };
 
+    // Encodings the renderer names but does not read, as sox writes them, and odd headers.
+    const auto converted = [&] (const char* name, const char* soxEncoding)
+    {
+        const auto file = folder.getChildFile (name);
+        shell ("sox " + quoted (good) + " -e " + soxEncoding + " " + quoted (file));
+        return file.getFullPathName();
+    };
+
+    const auto built = [this] (const char* name, const Bytes& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        save (file, bytes);
+        return file.getFullPathName();
+    };
+
+    const auto aiffWithRate = [&] (const char* name, const Bytes& rate)
+    {
+        return built (name, aiffFile (1, rate, 16, 4, Bytes (8, 0)));
+    };
+
+    const auto manyChannels = folder.getChildFile ("65535-channels.wav");
+    ASSERT_TRUE (good.copyFileTo (manyChannels));
+    overwrite (manyChannels, find (manyChannels, "fmt ") + 10, { 0xff, 0xff });
+
+    const auto noiseFile = folder.getChildFile ("noise.mp3");
+    {
+        juce::MemoryBlock bytes (100000);
+        juce::Random (7).fillBitsRandomly (bytes.getData(), bytes.getSize());
+        ASSERT_TRUE (noiseFile.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    const auto zeroBytes = folder.getChildFile ("zero-bytes.wav");
+    ASSERT_TRUE (zeroBytes.create());
+
     const auto fakeBundle = folder.getChildFile ("Fake.vst3");
     fakeBundle.getChildFile ("Contents/x86_64-linux").createDirectory();
     fakeBundle.getChildFile ("Contents/x86_64-linux/Fake.so").replaceWithText ("not a library");
+    const auto looseModule = folder.getChildFile ("Loose.so");
+    looseModule.replaceWithText ("not in a bundle");
 
     const auto in = good.getFullPathName();
     const auto out = folder.getChildFile ("out.wav").getFullPathName();
     const auto missing = folder.getChildFile ("missing.wav").getFullPathName();
+    constexpr int failed = 1, badCommandLine = 2;
 
-    const struct { juce::StringArray args; juce::String message; } cases[] = {
-        { { missing, out },                                                 "no such file" },
-        { { text.getFullPathName(), out },                                  "cannot read" },
-        { { outputFolder.getFullPathName(), out },                          "cannot read " + outputFolder.getFullPathName() + ": it is a folder" },
-        { { surround.getFullPathName(), out },                              "only mono and stereo" },
-        { { empty.getFullPathName(), out },                                 "holds no audio: there is nothing to render" },
-        { { withRate (0), out },                                            "its sample rate of 0 Hz is outside the plug-in's range, 196 Hz to 1000000 Hz" },
-        { { withRate (100), out },                                          "its sample rate of 100 Hz is outside" },
-        { { withRate (195), out },                                          "its sample rate of 195 Hz is outside" },
-        { { withRate (1000001), out },                                      "its sample rate of 1000001 Hz is outside" },
-        { { withRate (0xffffffff), out },                                   "its sample rate of 4294967295 Hz is outside" },
-        { { in, out, "--wet", "1.5" },                                      "--wet needs a value from 0 to 1" },
-        { { in, out, "--room-size", "big" },                                "--room-size needs a value from 0 to 1" },
-        { { in, out, "--damping", "-0.1" },                                 "--damping needs a value from 0 to 1" },
-        { { in, out, "--wet", "." },                                        "--wet needs a value from 0 to 1, not '.'" },
-        { { in, out, "--width" },                                           "--width needs a value" },
-        { { in, out, "--shimmer" },                                         "unknown option --shimmer" },
-        { { in },                                                           "expected an input and an output file" },
-        { { in, folder.getChildFile ("out.mp4").getFullPathName() },        "must be a .wav, .aiff or .flac" },
-        { { in, folder.getChildFile ("out.flac").getFullPathName(), "--float" }, "--float needs a .wav output" },
-        { { in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, "cannot write " + folder.getFullPathName() + "/no/such/folder/out.wav: No such file or directory" },
-        { { in, in },                                                       "it is the input file; choose another name for the output" },
-        { { in, symbolicLink.getFullPathName() },                           "it is the input file" },
-        { { in, hardLink.getFullPathName() },                               "it is the input file" },
-        { { in, outputFolder.getFullPathName() },                           "cannot write " + outputFolder.getFullPathName() + ": it is a folder" },
-        { { pipe.getFullPathName(), out },                                  "cannot read " + pipe.getFullPathName() + ": it is a pipe or a device, not a file" },
-        { { in, pipe.getFullPathName() },                                   "cannot write " + pipe.getFullPathName() + ": it is a pipe or a device" },
-        { { in, out, "--plugin", folder.getChildFile ("Nothing.vst3").getFullPathName() }, "cannot load the plug-in" },
-        { { in, out, "--plugin", fakeBundle.getFullPathName() },            "cannot load the plug-in" },
+    const struct { juce::StringArray args; int exitCode; juce::String message; } cases[] = {
+        { { missing, out },                                                 failed, "no such file" },
+        { { text.getFullPathName(), out },                                  failed, "cannot read " + text.getFullPathName() + ": not a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file that can be decoded" },
+        { { noiseFile.getFullPathName(), out },                             failed, "not a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file that can be decoded" },
+        { { outputFolder.getFullPathName(), out },                          failed, "cannot read " + outputFolder.getFullPathName() + ": it is a folder" },
+        { { surround.getFullPathName(), out },                              failed, "has 6 channels: only mono and stereo files can be rendered" },
+        { { manyChannels.getFullPathName(), out },                          failed, "has 65535 channels: only mono and stereo" },
+        { { empty.getFullPathName(), out },                                 failed, "holds no audio: there is nothing to render" },
+        { { zeroBytes.getFullPathName(), out },                             failed, zeroBytes.getFullPathName() + " holds no audio: there is nothing to render" },
+        { { converted ("mu-law.wav", "mu-law"), out },                      failed, "mu-law.wav: it uses mu-law encoding; convert it to PCM first" },
+        { { converted ("a-law.wav", "a-law"), out },                        failed, "a-law.wav: it uses A-law encoding; convert it to PCM first" },
+        { { converted ("ms-adpcm.wav", "ms-adpcm"), out },                  failed, "it uses Microsoft ADPCM encoding; convert it to PCM first" },
+        { { converted ("ima-adpcm.wav", "ima-adpcm"), out },                failed, "it uses IMA ADPCM encoding; convert it to PCM first" },
+        { { built ("mu-law.aifc", aiffFile (1, extendedFloat (8000), 8, 8, Bytes (8, 0), "ulaw")), out },
+                                                                            failed, "mu-law.aifc: it uses mu-law encoding; convert it to PCM first" },
+        { { built ("12-bit.wav", waveFile (1, 1, 48000, 12, Bytes (8, 0))), out },
+                                                                            failed, "it uses 12-bit samples; convert it to 16- or 24-bit PCM first" },
+        { { withRate (0), out },                                            failed, "its sample rate of 0 Hz is outside the plug-in's range, 196 Hz to 1000000 Hz" },
+        { { withRate (100), out },                                          failed, "its sample rate of 100 Hz is outside" },
+        { { withRate (195), out },                                          failed, "its sample rate of 195 Hz is outside" },
+        { { withRate (1000001), out },                                      failed, "its sample rate of 1000001 Hz is outside" },
+        { { withRate (0xffffffff), out },                                   failed, "its sample rate of 4294967295 Hz is outside" },
+        { { aiffWithRate ("nan-rate.aiff", { 0x7f, 0xff, 0xc0, 0, 0, 0, 0, 0, 0, 0 }), out },
+                                                                            failed, "its sample rate is not a number; the plug-in's range is 196 Hz to 1000000 Hz" },
+        { { aiffWithRate ("infinite-rate.aiff", { 0x7f, 0xff, 0x80, 0, 0, 0, 0, 0, 0, 0 }), out },
+                                                                            failed, "its sample rate is infinite; the plug-in's range" },
+        { { aiffWithRate ("negative-rate.aiff", [] { auto rate = extendedFloat (44100); rate[0] |= 0x80; return rate; }()), out },
+                                                                            failed, "its sample rate of -44100 Hz is outside" },
+        { { aiffWithRate ("fractional-rate.aiff", extendedFloat (195.5)), out },
+                                                                            failed, "its sample rate of 195.5 Hz is outside" },
+        { { in, out, "--wet", "1.5" },                                      badCommandLine, "--wet needs a value from 0 to 1, not '1.5'" },
+        { { in, out, "--room-size", "big" },                                badCommandLine, "--room-size needs a value from 0 to 1" },
+        { { in, out, "--damping", "-0.1" },                                 badCommandLine, "--damping needs a value from 0 to 1" },
+        { { in, out, "--wet", "." },                                        badCommandLine, "--wet needs a value from 0 to 1, not '.'" },
+        { { in, out, "--dry=1e-1" },                                        badCommandLine, "--dry needs a value from 0 to 1, not '1e-1'" },
+        { { "--plugin", PluginHost::bundlePath(), in, out, "--width" },    badCommandLine, "aurelle-render: option '--width' requires an argument" },
+        { { in, out, "--off=1" },                                           badCommandLine, "option '--off' doesn't allow an argument" },
+        { { in, out, "--shimmer" },                                         badCommandLine, "aurelle-render: unrecognized option '--shimmer'\nTry 'aurelle-render --help' for more information." },
+        { { in, out, "--f" },                                               badCommandLine, "option '--f' is ambiguous" },
+        { { in },                                                           badCommandLine, "expected an input and an output file" },
+        { { in, out, folder.getChildFile ("third.wav").getFullPathName() }, badCommandLine, "unexpected argument '" + folder.getChildFile ("third.wav").getFullPathName() + "': give one input and one output file" },
+        { { "-", out },                                                     badCommandLine, "cannot use '-': the renderer reads and writes files" },
+        { { in, folder.getChildFile ("out.mp4").getFullPathName() },        failed, "must be a .wav, .aiff or .flac" },
+        { { in, folder.getChildFile ("out.mp3").getFullPathName() },        failed, "must be a .wav, .aiff or .flac" },
+        { { in, folder.getChildFile ("out.flac").getFullPathName(), "--float" }, failed, "--float needs a .wav output" },
+        { { in, folder.getChildFile ("no/such/folder/out.wav").getFullPathName() }, failed, "cannot write " + folder.getFullPathName() + "/no/such/folder/out.wav: No such file or directory" },
+        { { in, in },                                                       failed, "it is the input file; choose another name for the output" },
+        { { in, symbolicLink.getFullPathName() },                           failed, "it is the input file" },
+        { { in, hardLink.getFullPathName() },                               failed, "it is the input file" },
+        { { in, outputFolder.getFullPathName() },                           failed, "cannot write " + outputFolder.getFullPathName() + ": it is a folder" },
+        { { pipe.getFullPathName(), out },                                  failed, "cannot read " + pipe.getFullPathName() + ": it is a pipe or a device, not a file" },
+        { { in, pipe.getFullPathName() },                                   failed, "cannot write " + pipe.getFullPathName() + ": it is a pipe or a device" },
+        { { in, out, "--plugin", folder.getChildFile ("Nothing.vst3").getFullPathName() }, failed, "cannot load the plug-in: " + folder.getFullPathName() + "/Nothing.vst3 does not exist" },
+        { { in, out, "--plugin", fakeBundle.getFullPathName() },            failed, "no VST3 plug-in found in " + fakeBundle.getFullPathName() },
+        { { in, out, "--plugin", looseModule.getFullPathName() },           failed, looseModule.getFullPathName() + " is not inside a VST3 bundle; give the bundle" },
     };
 
     // Every file and folder with its bytes: nothing may appear, vanish or change.
@@ -414,9 +365,9 @@ TEST_F (RenderTests, FailsClearlyAndLeavesEveryFileAsItWas)
     {
         SCOPED_TRACE (c.args.joinIntoString (" ").toStdString());
 
-        const auto run = render (c.args);
-        EXPECT_NE (run.exitCode, 0);
-        EXPECT_TRUE (run.output.contains (c.message)) << run.output;
+        const auto result = render (c.args);
+        EXPECT_EQ (result.exitCode, c.exitCode);
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
         EXPECT_TRUE (snapshot() == before) << "files left behind, removed or changed";
     }
 }
@@ -432,10 +383,6 @@ TEST_F (RenderTests, NamesTheSystemsReasonWhenItMayNotReadOrWrite)
     const auto readOnlyFolder = folder.getChildFile ("read-only");
     ASSERT_TRUE (readOnlyFolder.createDirectory());
     ASSERT_EQ (::chmod (readOnlyFolder.getFullPathName().toRawUTF8(), 0555), 0);
-
-    // Permissions do not bind root: then the renderer runs as nobody.
-    const auto asUser = ::geteuid() == 0 ? juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }
-                                         : juce::StringArray {};
 
     const auto unreadable = render ({ locked.getFullPathName(), folder.getChildFile ("out.wav").getFullPathName() }, asUser);
     EXPECT_EQ (unreadable.exitCode, 1);
@@ -455,8 +402,7 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
 {
     // Files written by programs that stream to a pipe (sizes they could not
     // know) and files cut short (the header promises more than is there).
-    // With the reverb off, what is there comes out unchanged, then a tenth of
-    // a second of silence ends the ring-out.
+    // With the reverb off, what is there comes out unchanged, and no more.
     constexpr int held = 4800;
     constexpr double rate = 48000.0;
     const Integers twice { testIntegers (16, 2 * held, 1), testIntegers (16, 2 * held, 2) };
@@ -490,6 +436,18 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
                 for (const auto& channel : once)
                     out.writeShort ((short) channel[(size_t) i]);
             ASSERT_TRUE (f.replaceWithData (out.getData(), out.getDataSize()));
+        };
+    };
+
+    // What sox writes to a pipe, as in "sox in.wav -t wav - | ...".
+    const auto soxThroughAPipe = [&] (const char* type)
+    {
+        return [&, type] (const juce::File& f)
+        {
+            const auto source = f.getSiblingFile ("source.wav");
+            writeIntegers (source, once, 16, rate);
+            shell ("cat " + quoted (source) + " | sox -t wav - -t " + type + " - | cat > " + quoted (f));
+            source.deleteFile();
         };
     };
 
@@ -541,6 +499,9 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
               f.loadFileAsData (data);
               overwrite (f, 21, { (juce::uint8) (data[21] & 0xf0), 0, 0, 0, 0 });
           }, held, nullptr },
+        { "sox-piped.wav", soxThroughAPipe ("wav"), held, nullptr },
+        { "sox-piped.aiff", soxThroughAPipe ("aiff"), held, nullptr },
+        { "sox-piped.flac", soxThroughAPipe ("flac"), held, nullptr },
     };
 
     for (const auto& c : cases)
@@ -564,7 +525,7 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
 
         const auto result = readIntegers (output);
         ASSERT_EQ (result.size(), 2u);
-        const auto frames = (int) result[0].size() - (int) rate / 10;
+        const auto frames = (int) result[0].size();
 
         if (c.expectedFrames >= 0)
         {
@@ -577,19 +538,20 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
 
         for (size_t ch = 0; ch < 2; ++ch)
         {
-            ASSERT_GE (frames, 0);
-            EXPECT_TRUE (std::equal (result[ch].begin(), result[ch].begin() + frames, twice[ch].begin())) << "channel " << ch;
-            EXPECT_TRUE (std::all_of (result[ch].begin() + frames, result[ch].end(), [] (int x) { return x == 0; })) << "channel " << ch;
+            EXPECT_TRUE (std::equal (result[ch].begin(), result[ch].end(), twice[ch].begin())) << "channel " << ch;
         }
     }
 }
 
 TEST_F (RenderTests, IntegerOutputGivesBackTheInputAtUnityGain)
 {
-    // Off, and dry at unity (0.5 is a gain of 1) with no wet signal.
+    // Off, and dry at unity (0.5 is a gain of 1) with no wet signal. FLAC
+    // output holds 16 or 24 bits: 8-bit samples come back as 16-bit ones.
     const juce::StringArray unityGain[] = { { "--off" }, { "--wet", "0", "--dry", "0.5" } };
-    const struct { const char* name; int bits; } cases[] = {
-        { "in16.wav", 16 }, { "in24.wav", 24 }, { "in8.wav", 8 }, { "in24.aiff", 24 }, { "in16.flac", 16 }, { "in24.flac", 24 },
+    const struct { const char* name; int bits, outputBits; } cases[] = {
+        { "in8.wav", 8, 8 },   { "in16.wav", 16, 16 },  { "in24.wav", 24, 24 },  { "in32.wav", 32, 32 },
+        { "in8.aiff", 8, 8 },  { "in16.aiff", 16, 16 }, { "in24.aiff", 24, 24 }, { "in32.aiff", 32, 32 },
+        { "in8.flac", 8, 16 }, { "in16.flac", 16, 16 }, { "in24.flac", 24, 24 },
     };
 
     for (const auto& c : cases)
@@ -605,17 +567,24 @@ TEST_F (RenderTests, IntegerOutputGivesBackTheInputAtUnityGain)
             juce::StringArray command { input.getFullPathName(), output.getFullPathName() };
             command.addArray (args);
 
-            const auto run = render (command);
-            ASSERT_EQ (run.exitCode, 0) << run.output;
-            EXPECT_FALSE (run.output.contains ("clipped")) << run.output;
-            EXPECT_EQ (read (output).bitsPerSample, c.bits);
+            const auto result = render (command);
+            ASSERT_EQ (result.exitCode, 0) << result.output;
+            EXPECT_FALSE (result.output.contains ("clipped")) << result.output;
+            EXPECT_EQ (read (output).bitsPerSample, c.outputBits);
 
-            const auto result = readIntegers (output);
-            ASSERT_EQ (result.size(), 2u);
+            const auto written = readIntegers (output);
+            ASSERT_EQ (written.size(), 2u);
             for (size_t ch = 0; ch < 2; ++ch)
             {
-                ASSERT_GE (result[ch].size(), samples[ch].size());
-                EXPECT_TRUE (std::equal (samples[ch].begin(), samples[ch].end(), result[ch].begin())) << "channel " << ch;
+                if (args.contains ("--off"))
+                {
+                    EXPECT_EQ (written[ch].size(), samples[ch].size());
+                }
+
+                ASSERT_GE (written[ch].size(), samples[ch].size());
+                EXPECT_TRUE (std::equal (samples[ch].begin(), samples[ch].end(), written[ch].begin(),
+                                         [&c] (int in, int out) { return (juce::int64) in * (1 << (c.outputBits - c.bits)) == out; }))
+                    << "channel " << ch;
             }
         }
     }
@@ -641,6 +610,14 @@ TEST_F (RenderTests, SaysWhenIntegerOutputClipsAndFloatOutputDoesNot)
     const auto wet = read (floatOutput);
     EXPECT_EQ (wet.bitsPerSample, 32);
     EXPECT_GT (TestSignals::peak (wet.buffer), 1.0f);
+
+    // One sample at 0.75, at twice unity gain.
+    const auto single = folder.getChildFile ("single.wav");
+    std::vector<int> one (4800, 0);
+    one[100] = 24576;
+    writeIntegers (single, { one }, 16, 48000.0);
+    const auto once = render ({ single.getFullPathName(), folder.getChildFile ("single-out.wav").getFullPathName(), "--wet", "0", "--dry", "1" });
+    EXPECT_TRUE (once.output.contains ("warning: 1 sample went beyond full scale and was clipped (peak +3.5 dBFS)")) << once.output;
 }
 
 TEST_F (RenderTests, RingsOutToMinus90dBFSFromTheLoudestSettings)
@@ -708,7 +685,7 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
 
         // Interrupted once the output is on its way.
         const auto started = juce::Time::getMillisecondCounter();
-        while (folder.findChildFiles (juce::File::findFiles, false, "out_temp*").isEmpty()
+        while (folder.findChildFiles (juce::File::findFiles, false, ".aurelle-render-*").isEmpty()
                && juce::Time::getMillisecondCounter() - started < 60000)
             std::this_thread::sleep_for (std::chrono::milliseconds (10));
         std::this_thread::sleep_for (std::chrono::milliseconds (100));
@@ -725,4 +702,504 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
         left.sort (false);
         EXPECT_EQ (left.joinIntoString (" "), "log.txt long.flac");
     }
+}
+
+TEST_F (RenderTests, WritesTheInputsSampleFormatWhereTheOutputTypeHoldsIt)
+{
+    // Integers keep their size where the type holds it; floating-point input
+    // (decoded MP3 and Ogg Vorbis too) stays floats in WAV and takes 24 bits
+    // elsewhere. No chunk beyond those that describe the audio, and sox reads
+    // every output without a warning.
+    const auto source = folder.getChildFile ("source.wav");
+    write (source, { burst (2, 9600), 48000.0, 16 });
+    const auto made = [&] (const char* name, const juce::String& soxOptions)
+    {
+        shell ("sox " + quoted (source) + " " + soxOptions + " " + quoted (folder.getChildFile (name)));
+    };
+
+    writeIntegers (folder.getChildFile ("int32.wav"), { testIntegers (32, 9600, 1), testIntegers (32, 9600, 2) }, 32, 48000.0);
+    writeIntegers (folder.getChildFile ("int8.flac"), { testIntegers (8, 9600, 1) }, 8, 48000.0);
+    write (folder.getChildFile ("float32.wav"), { burst (2, 9600), 48000.0, 32 });
+    made ("sox24.wav", "-b 24");
+    made ("float64.wav", "-e floating-point -b 64");
+    made ("clip.mp3", {});
+    made ("clip.ogg", {});
+
+    const struct { const char* input; const char* output; int bits; bool floatingPoint; const char* chunks; } cases[] = {
+        { "int32.wav",   "wav",  32, false, "fmt data" },
+        { "int32.wav",   "aiff", 32, false, "COMM SSND" },
+        { "int32.wav",   "flac", 24, false, nullptr },
+        { "sox24.wav",   "wav",  24, false, "fmt data" },
+        { "float32.wav", "wav",  32, true,  "fmt fact data" },
+        { "float32.wav", "aiff", 24, false, "COMM SSND" },
+        { "float64.wav", "wav",  32, true,  "fmt fact data" },
+        { "int8.flac",   "flac", 16, false, nullptr },
+        { "int8.flac",   "wav",  8,  false, "fmt data" },
+        { "clip.mp3",    "wav",  32, true,  "fmt fact data" },
+        { "clip.mp3",    "flac", 24, false, nullptr },
+        { "clip.ogg",    "aiff", 24, false, "COMM SSND" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.input) + " to ." + c.output);
+        const auto output = folder.getChildFile ("out." + juce::String (c.output));
+
+        const auto result = render ({ folder.getChildFile (c.input).getFullPathName(), output.getFullPathName(), "--off" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto written = read (output);
+        EXPECT_EQ (written.bitsPerSample, c.bits);
+        EXPECT_EQ (written.floatingPoint, c.floatingPoint);
+
+        if (c.chunks != nullptr)
+        {
+            EXPECT_EQ (chunkIds (output), c.chunks);
+        }
+
+        const auto soxReading = run ({ "sox", output.getFullPathName(), "-n" });
+        EXPECT_EQ (soxReading.exitCode, 0);
+        EXPECT_FALSE (soxReading.output.contains ("WARN")) << soxReading.output;
+    }
+}
+
+TEST_F (RenderTests, WritesOverAFileAsCpDoes)
+{
+    // In a folder that the renderer's user may write, whoever owns the files.
+    const auto shared = folder.getChildFile ("shared");
+    ASSERT_TRUE (shared.createDirectory());
+    ASSERT_EQ (::chmod (shared.getFullPathName().toRawUTF8(), 0777), 0);
+    const auto input = shared.getChildFile ("in.wav");
+    write (input, { burst (2, 4800), 48000.0, 16 });
+
+    const auto umask = ::umask (0);
+    ::umask (umask);
+    const auto newFileMode = (mode_t) (0666 & ~umask);
+    const auto name255 = juce::String::repeatedString ("n", 251) + ".wav";
+
+    const struct
+    {
+        const char* what;
+        juce::String output;
+        mode_t mode;            // of the file there before, 0 for none
+        const char* linkTo;     // the file the output's path links to, if any
+        juce::StringArray args;
+        int exitCode;
+        const char* message;
+    } cases[] = {
+        { "a private file stays private",                "private.wav",   0600, nullptr,      {},            0, nullptr },
+        { "a shared file stays shared",                  "shared.wav",    0664, nullptr,      {},            0, nullptr },
+        { "a write-protected file is left alone",        "protected.wav", 0444, nullptr,      {},            1, ": it is write-protected; --force replaces it" },
+        { "--force replaces it, and it stays protected", "forced.wav",    0444, nullptr,      { "--force" }, 0, nullptr },
+        { "a link's file is replaced, the link stays",   "link.wav",      0640, "linked.wav", {},            0, nullptr },
+        { "a dangling link's file is made",              "dangling.wav",  0,    "made.wav",   {},            0, nullptr },
+        { "a name of 255 bytes",                         name255,         0,    nullptr,      {},            0, nullptr },
+        { "a name of 256 bytes",                         "n" + name255,   0,    nullptr,      {},            1, ": File name too long" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto target = shared.getChildFile (c.output);
+        const auto file = c.linkTo != nullptr ? shared.getChildFile (c.linkTo) : target;
+
+        if (c.linkTo != nullptr)
+        {
+            ASSERT_EQ (::symlink (c.linkTo, target.getFullPathName().toRawUTF8()), 0);
+        }
+
+        if (c.mode != 0)
+        {
+            ASSERT_TRUE (file.replaceWithText ("the file before"));
+            ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), c.mode), 0);
+            giveToUser (file);
+        }
+
+        juce::StringArray args { input.getFullPathName(), target.getFullPathName() };
+        args.addArray (c.args);
+        const auto result = render (args, asUser);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+
+        if (c.exitCode == 0)
+        {
+            EXPECT_GT (read (file).buffer.getNumSamples(), 4800);
+            EXPECT_EQ (modeOf (file), c.mode != 0 ? c.mode : newFileMode);
+        }
+        else
+        {
+            EXPECT_TRUE (result.output.contains ("cannot write " + target.getFullPathName() + c.message)) << result.output;
+            EXPECT_EQ (file.existsAsFile(), c.mode != 0);
+        }
+
+        if (c.mode != 0 && c.exitCode != 0)
+        {
+            EXPECT_EQ (file.loadFileAsString(), "the file before");
+        }
+
+        if (c.linkTo != nullptr)
+        {
+            std::error_code error;
+            EXPECT_EQ (std::filesystem::read_symlink (target.getFullPathName().toStdString(), error), c.linkTo);
+        }
+
+        EXPECT_TRUE (shared.findChildFiles (juce::File::findFiles, false, ".aurelle-render-*").isEmpty());
+    }
+}
+
+TEST_F (RenderTests, FindsThePluginBesideItselfThenInTheStandardFolders)
+{
+    // Copies of the renderer laid out as the archive and an installation lay
+    // it out, each with its own home folder; the bundles are links to the built one.
+    const juce::File built (PluginHost::bundlePath());
+    const auto bundleName = built.getFileName();
+    const auto product = built.getFileNameWithoutExtension();
+    const auto version = PluginHost::describeBundle().version;
+
+    const struct
+    {
+        const char* layout;
+        juce::String program;
+        juce::StringArray bundles;
+        juce::String expected;
+        const char* runThrough;     // a link to the program, run instead of it
+    } cases[] = {
+        { "an archive unpacked anywhere", product + "/aurelle-render", { bundleName, "home/.vst3/" + bundleName }, bundleName, nullptr },
+        { "an installation under a prefix", "usr/bin/aurelle-render", { "usr/lib/vst3/" + bundleName, "home/.vst3/" + bundleName },
+          "usr/lib/vst3/" + bundleName, nullptr },
+        { "a link to it on the PATH", "opt/bin/aurelle-render", { "opt/lib/vst3/" + bundleName }, "opt/lib/vst3/" + bundleName,
+          "home/.local/bin/aurelle-render" },
+        { "the user's VST3 folder", "tools/aurelle-render", { "home/.vst3/" + bundleName }, "home/.vst3/" + bundleName, nullptr },
+        { "nowhere", "tools/aurelle-render", {}, {}, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.layout);
+        const auto root = folder.getChildFile ("layout-" + juce::String ((int) (&c - cases)));
+        const auto home = root.getChildFile ("home");
+        ASSERT_TRUE (home.createDirectory());
+
+        const auto program = root.getChildFile (c.program);
+        ASSERT_TRUE (program.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (AURELLE_RENDER).copyFileTo (program));
+        ASSERT_TRUE (program.setExecutePermission (true));
+
+        for (const auto& bundle : c.bundles)
+        {
+            ASSERT_TRUE (root.getChildFile (bundle).getParentDirectory().createDirectory());
+            ASSERT_TRUE (built.createSymbolicLink (root.getChildFile (bundle), true));
+        }
+
+        auto command = program.getFullPathName();
+
+        if (c.runThrough != nullptr)
+        {
+            ASSERT_TRUE (root.getChildFile (c.runThrough).getParentDirectory().createDirectory());
+            ASSERT_TRUE (program.createSymbolicLink (root.getChildFile (c.runThrough), true));
+            command = root.getChildFile (c.runThrough).getFullPathName();
+        }
+
+        const auto result = run ({ "env", "HOME=" + home.getFullPathName(), command, "--version" });
+        EXPECT_EQ (result.exitCode, 0);
+        EXPECT_TRUE (result.output.startsWith ("aurelle-render " + version + "\n")) << result.output;
+
+        if (c.expected.isNotEmpty())
+        {
+            EXPECT_TRUE (result.output.contains (product + " " + version + " (" + root.getChildFile (c.expected).getFullPathName() + ")\n"))
+                << result.output;
+        }
+        else if (! juce::File ("/usr/local/lib/vst3").getChildFile (bundleName).exists()
+                 && ! juce::File ("/usr/lib/vst3").getChildFile (bundleName).exists())
+        {
+            EXPECT_TRUE (result.output.contains ("aurelle-render: cannot find the plug-in " + bundleName + "; looked at:\n"
+                                                 "  " + root.getChildFile (bundleName).getFullPathName() + "\n"
+                                                 "  " + root.getChildFile ("lib/vst3/" + bundleName).getFullPathName() + "\n"
+                                                 "  " + home.getChildFile (".vst3/" + bundleName).getFullPathName() + "\n"
+                                                 "  /usr/local/lib/vst3/" + bundleName + "\n"
+                                                 "  /usr/lib/vst3/" + bundleName + "\n"
+                                                 "name it with --plugin PATH")) << result.output;
+        }
+    }
+
+    // --plugin also takes the module inside a bundle.
+    const auto modules = built.getChildFile ("Contents/x86_64-linux").findChildFiles (juce::File::findFiles, false, "*.so");
+    ASSERT_EQ (modules.size(), 1);
+    const auto byModule = run ({ AURELLE_RENDER, "--version", "--plugin", modules[0].getFullPathName() });
+    EXPECT_TRUE (byModule.output.contains (" (" + built.getFullPathName() + ")\n")) << byModule.output;
+}
+
+TEST_F (RenderTests, ReadsFloatWavMp3AndOggVorbisAsTheFrameworkDecodesThem)
+{
+    // Switched off, the output is the decoded input itself. 64-bit floats,
+    // made by sox from 16-bit samples, come back as those samples.
+    const auto source = folder.getChildFile ("source.wav");
+    write (source, { burst (2, 9600), 48000.0, 16 });
+    const auto sourceSamples = readIntegers (source);
+
+    const auto made = [&] (const char* name, const juce::String& soxOptions)
+    {
+        const auto file = folder.getChildFile (name);
+        shell ("sox " + quoted (source) + " " + soxOptions + " " + quoted (file));
+        return file;
+    };
+
+    juce::AudioBuffer<float> fromSixteenBits (2, 9600);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 9600; ++i)
+            fromSixteenBits.setSample (c, i, (float) sourceSamples[(size_t) c][(size_t) i] / 32768.0f);
+
+    // An MP3 file as tagging programs leave it: an ID3v2 tag of 30 bytes before the frames.
+    const auto mp3 = made ("clip.mp3", {});
+    const auto tagged = folder.getChildFile ("tagged.mp3");
+    {
+        juce::MemoryBlock frames;
+        ASSERT_TRUE (mp3.loadFileAsData (frames));
+        auto bytes = join ({ id ("ID3\3"), { 0, 0, 0, 0, 0, 20 }, Bytes (20, 0) });
+        bytes.insert (bytes.end(), static_cast<const juce::uint8*> (frames.getData()),
+                      static_cast<const juce::uint8*> (frames.getData()) + frames.getSize());
+        save (tagged, bytes);
+    }
+
+    const struct { juce::File input; juce::AudioBuffer<float> expected; } cases[] = {
+        { made ("float64.wav", "-e floating-point -b 64"), fromSixteenBits },
+        { mp3,                                             read (mp3).buffer },
+        { tagged,                                          read (mp3).buffer },
+        { made ("clip.ogg", {}),                           read (folder.getChildFile ("clip.ogg")).buffer },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getFileName());
+        const auto output = folder.getChildFile ("out.wav");
+
+        const auto result = render ({ c.input.getFullPathName(), output.getFullPathName(), "--off", "--float" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto decoded = read (output).buffer;
+        ASSERT_EQ (decoded.getNumChannels(), 2);
+        ASSERT_GT (c.expected.getNumSamples(), 9000);
+        ASSERT_EQ (decoded.getNumSamples(), c.expected.getNumSamples());
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (identicalChannel (decoded, c.expected, ch)) << "channel " << ch;
+    }
+}
+
+TEST_F (RenderTests, NonFiniteInputIsReportedAndRenderedAsSilence)
+{
+    constexpr double rate = 48000.0;
+    auto samples = noise (2, 24000);
+    samples.applyGain (0.5f);
+    samples.setSample (0, 12000, std::numeric_limits<float>::quiet_NaN());
+    samples.setSample (1, 12000, std::numeric_limits<float>::infinity());
+    samples.setSample (1, 20000, -std::numeric_limits<float>::infinity());
+    const auto input = folder.getChildFile ("nan.wav");
+    write (input, { samples, rate, 32 });
+
+    auto silenced = samples;
+    silenced.setSample (0, 12000, 0.0f);
+    silenced.setSample (1, 12000, 0.0f);
+    silenced.setSample (1, 20000, 0.0f);
+
+    const auto message = "warning: " + input.getFullPathName() + " holds 3 samples that are not finite numbers (NaN or infinity), "
+                         "the first at 0.250 s (frame 12000); rendered as silence";
+    const auto output = folder.getChildFile ("out.wav");
+
+    const auto off = render ({ input.getFullPathName(), output.getFullPathName(), "--off" });
+    EXPECT_EQ (off.exitCode, 0);
+    EXPECT_TRUE (off.output.contains (message)) << off.output;
+    const auto passed = read (output).buffer;
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (identicalChannel (passed, silenced, ch)) << "channel " << ch;
+
+    // The reverb on: every sample of the tail is a number, as after silence.
+    const auto on = render ({ input.getFullPathName(), output.getFullPathName(), "--room-size", "1", "--wet", "1" });
+    EXPECT_TRUE (on.output.contains (message)) << on.output;
+    OutputStats stats;
+    stats.add (read (output).buffer);
+    EXPECT_EQ (stats.nonFinite, 0);
+    EXPECT_LT (stats.peak, outputBound);
+}
+
+TEST_F (RenderTests, IntegerOutputRingsOutUntilItRoundsToSilence)
+{
+    // 8 bits hold nothing below -48 dBFS: the tail ends a tenth of a second
+    // after its last sample that does not round to 0, not at -90 dBFS.
+    constexpr double rate = 48000.0;
+    const auto input = folder.getChildFile ("in8.wav");
+    write (input, { burst (1, 4800), rate, 8 });
+    const auto output = folder.getChildFile ("out8.wav");
+
+    const auto result = render ({ input.getFullPathName(), output.getFullPathName(), "--room-size", "0.9" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const auto written = readIntegers (output)[0];
+    const auto lastSound = std::find_if (written.rbegin(), written.rend(), [] (int x) { return x != 0; });
+    ASSERT_NE (lastSound, written.rend());
+    EXPECT_GT ((int) (written.rend() - lastSound), 4800);
+    EXPECT_EQ ((int) written.size(), (int) (written.rend() - lastSound) + (int) rate / 10);
+}
+
+TEST_F (RenderTests, StereoRendersAMonoInputThroughTheStereoPath)
+{
+    constexpr double rate = 44100.0;
+    const auto input = folder.getChildFile ("mono.wav");
+    write (input, { burst (1, 8820), rate, 32 });
+    const auto dry = read (input).buffer;
+    const auto output = folder.getChildFile ("out.wav");
+
+    const auto mono = render ({ input.getFullPathName(), output.getFullPathName(), "--width", "1" });
+    ASSERT_EQ (mono.exitCode, 0) << mono.output;
+    EXPECT_EQ (read (output).buffer.getNumChannels(), 1);
+
+    const auto stereo = render ({ input.getFullPathName(), output.getFullPathName(), "--width", "1", "--stereo" });
+    ASSERT_EQ (stereo.exitCode, 0) << stereo.output;
+    const auto wet = read (output).buffer;
+    ASSERT_EQ (wet.getNumChannels(), 2);
+    EXPECT_FALSE (std::equal (wet.getReadPointer (0), wet.getReadPointer (0) + wet.getNumSamples(), wet.getReadPointer (1)))
+        << "the two channels are the same";
+
+    // What the engine gives for the input on both channels.
+    TestSignals::Settings settings;
+    settings.width = 1.0f;
+    juce::Reverb reference;
+    reference.setParameters (TestSignals::engineParameters (settings));
+    reference.setSampleRate (rate);
+    juce::AudioBuffer<float> expected (2, wet.getNumSamples());
+    expected.clear();
+    for (int ch = 0; ch < 2; ++ch)
+        expected.copyFrom (ch, 0, dry, 0, 0, dry.getNumSamples());
+    reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
+
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_TRUE (identicalChannel (wet, expected, ch)) << "channel " << ch;
+}
+
+TEST_F (RenderTests, TakesItsArgumentsTheGnuWay)
+{
+    // Run in the folder, on file names as typed; each at unity gain gives the input back.
+    const Integers samples { testIntegers (16, 4800, 1), testIntegers (16, 4800, 2) };
+    writeIntegers (folder.getChildFile ("in.wav"), samples, 16, 48000.0);
+    writeIntegers (folder.getChildFile ("-in.wav"), samples, 16, 48000.0);
+
+    const struct { juce::StringArray environment, args; const char* output; } cases[] = {
+        { {},                       { "--wet=0", "--dry=0.5", "in.wav", "a.wav" },            "a.wav" },
+        { {},                       { "in.wav", "--wet", "0", "b.wav", "--dry", ".5" },       "b.wav" },
+        { {},                       { "--we=0", "--dr=0.5", "in.wav", "c.wav" },              "c.wav" },
+        { {},                       { "--off", "--", "-in.wav", "-d.wav" },                   "-d.wav" },
+        { { "POSIXLY_CORRECT=1" },  { "in.wav", "e.wav", "--off" },                           "e.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        juce::StringArray command { "env", "-C", folder.getFullPathName() };
+        command.addArray (c.environment);
+        command.addArray ({ AURELLE_RENDER, "--plugin", PluginHost::bundlePath() });
+        command.addArray (c.args);
+
+        const auto result = run (command);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const auto written = readIntegers (folder.getChildFile (c.output));
+        ASSERT_EQ (written.size(), 2u);
+        for (size_t ch = 0; ch < 2; ++ch)
+            EXPECT_TRUE (written[ch].size() >= samples[ch].size() && std::equal (samples[ch].begin(), samples[ch].end(), written[ch].begin()))
+                << "channel " << ch;
+    }
+
+    // Help and version, on standard output, whatever else the command line holds.
+    for (const auto& args : { juce::StringArray { "-h" }, juce::StringArray { "in.wav", "--help", "--wet=7" } })
+    {
+        juce::StringArray command { AURELLE_RENDER };
+        command.addArray (args);
+        const auto help = run (command, true);
+        EXPECT_EQ (help.exitCode, 0);
+        EXPECT_TRUE (help.output.startsWith ("Usage: aurelle-render [OPTION]... INPUT OUTPUT\n")) << help.output;
+
+        for (const auto* line : { "      --room-size=X    size of the room (default 0.5)\n",
+                                  "      --dry=X          level of the input, 0.5 being unity gain (default 0.75)\n",
+                                  "      --off            foot switch off: the input passes through unchanged,\n",
+                                  "  -f, --force          replace an output file that is write-protected\n",
+                                  "196 Hz to 1000000 Hz.\n",
+                                  "Exit status: 0 when the output is written; 1 when the render fails, which\n" })
+            EXPECT_TRUE (help.output.contains (line)) << line;
+    }
+
+    const auto version = run ({ AURELLE_RENDER, "--version" }, true);
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_TRUE (version.output.startsWith ("aurelle-render " + PluginHost::describeBundle().version + "\n")) << version.output;
+}
+
+TEST_F (RenderTests, TheProgressBarFitsTheTerminalOnOneLine)
+{
+    // Long enough for a bar, quick to render: 25 s of silence at 8 kHz.
+    const auto input = folder.getChildFile ("long.wav");
+    writeIntegers (input, { std::vector<int> (200000, 0) }, 16, 8000.0);
+    const auto output = folder.getChildFile ("out.wav");
+    const std::string program = AURELLE_RENDER, in = input.getFullPathName().toStdString(),
+                      out = output.getFullPathName().toStdString(), bundle = PluginHost::bundlePath().toStdString();
+
+    for (const unsigned short columns : { 80, 24, 6 })
+    {
+        SCOPED_TRACE (columns);
+        winsize size {};
+        size.ws_col = columns;
+        size.ws_row = 24;
+        int terminal = -1;
+        const auto pid = ::forkpty (&terminal, nullptr, nullptr, &size);
+        ASSERT_GE (pid, 0);
+
+        if (pid == 0)
+        {
+            ::execl (program.c_str(), program.c_str(), in.c_str(), out.c_str(), "--plugin", bundle.c_str(), (char*) nullptr);
+            ::_exit (127);
+        }
+
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read (terminal, chunk, sizeof (chunk))) > 0;)
+            text.append (chunk, (size_t) n);
+        ::close (terminal);
+        int status = 0;
+        ASSERT_EQ (::waitpid (pid, &status, 0), pid);
+        EXPECT_TRUE (WIFEXITED (status) && WEXITSTATUS (status) == 0) << text;
+
+        // Each drawing starts with a carriage return; one line ends the bar.
+        const juce::String bar = juce::String (text).upToFirstOccurrenceOf ("Wrote", false, false);
+        EXPECT_TRUE (bar.endsWith ("\r\n")) << bar;
+        EXPECT_EQ (bar.indexOfChar ('\n'), bar.length() - 1) << bar;
+        const auto drawings = juce::StringArray::fromTokens (bar.trimEnd(), "\r", {});
+        EXPECT_GT (drawings.size(), 10);
+        for (const auto& drawing : drawings)
+            EXPECT_LT (drawing.length(), (int) columns) << drawing;
+        EXPECT_TRUE (drawings[drawings.size() - 1].contains (columns > 5 ? "100%" : "10")) << bar;
+    }
+
+    // Not on a terminal: no bar.
+    const auto piped = render ({ input.getFullPathName(), output.getFullPathName() });
+    EXPECT_EQ (piped.exitCode, 0);
+    EXPECT_FALSE (piped.output.contains ("%")) << piped.output;
+}
+
+TEST_F (RenderTests, TheManPageDocumentsEveryOptionOfTheHelp)
+{
+    const auto optionsIn = [] (const juce::String& text)
+    {
+        juce::StringArray options;
+        for (const auto& word : juce::StringArray::fromTokens (text, " \n\t,=[()", {}))
+            if (word.startsWith ("--") && word.length() > 2 && juce::CharacterFunctions::isLetter (word[2]))
+                options.addIfNotAlreadyThere (word.trimCharactersAtEnd (".;:"));
+        options.sort (false);
+        return options;
+    };
+
+    const auto manPage = juce::File (AURELLE_MAN_PAGE).loadFileAsString();
+    const auto help = run ({ AURELLE_RENDER, "--help" }, true).output;
+    EXPECT_EQ (optionsIn (manPage.replace ("\\-", "-").replace ("\\fB", " ").replace ("\\fR", " ").replace ("\\fI", " ")),
+               optionsIn (help));
+    EXPECT_GE (optionsIn (help).size(), 12);
+
+    // Without a warning from the formatter.
+    const auto formatted = run ({ "groff", "-man", "-ww", "-z", AURELLE_MAN_PAGE });
+    EXPECT_EQ (formatted.exitCode, 0);
+    EXPECT_TRUE (formatted.output.isEmpty()) << formatted.output;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -87,6 +88,81 @@ namespace
                                : header.claimedFrames > header.availableFrames;
     }
 
+    juce::String bitsProblem (int bits, const char* kind)
+    {
+        return "uses " + juce::String (bits) + "-bit " + kind + "; convert it to 16- or 24-bit PCM first";
+    }
+
+    juce::String encodingProblem (const juce::String& name)
+    {
+        return "uses " + name + " encoding; convert it to PCM first";
+    }
+
+    bool isIntegerDepth (int bits)
+    {
+        return bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    }
+
+    /** What stops a WAV with this format code and sample size from being read, or nothing. */
+    juce::String waveEncodingProblem (int formatCode, int bits)
+    {
+        switch (formatCode)
+        {
+            case 0x0001: return isIntegerDepth (bits) ? juce::String() : bitsProblem (bits, "samples");
+            case 0x0003: return bits == 32 || bits == 64 ? juce::String() : bitsProblem (bits, "floating-point samples");
+            case 0x0002: return encodingProblem ("Microsoft ADPCM");
+            case 0x0006: return encodingProblem ("A-law");
+            case 0x0007: return encodingProblem ("mu-law");
+            case 0x0011: return encodingProblem ("IMA ADPCM");
+            case 0x0031: return encodingProblem ("GSM 6.10");
+            case 0x0050: return encodingProblem ("MPEG");
+            case 0x0055: return encodingProblem ("MP3");
+            default:     return "uses an encoding with the format code 0x" + juce::String::toHexString (formatCode).paddedLeft ('0', 4)
+                                + "; convert it to PCM first";
+        }
+    }
+
+    /** What stops an AIFF or AIFF-C with this compression type and sample size from being read, or nothing. */
+    juce::String aiffEncodingProblem (const juce::uint8* type, int bits)
+    {
+        if (isId (type, "NONE") || isId (type, "twos") || isId (type, "sowt"))
+            return isIntegerDepth (bits) ? juce::String() : bitsProblem (bits, "samples");
+
+        if (isId (type, "fl32") || isId (type, "FL32"))
+            return bits == 32 ? juce::String() : bitsProblem (bits, "floating-point samples");
+
+        const std::pair<const char*, const char*> names[] = {
+            { "alaw", "A-law" }, { "ALAW", "A-law" }, { "ulaw", "mu-law" }, { "ULAW", "mu-law" },
+            { "ima4", "IMA ADPCM" }, { "fl64", "64-bit floating-point" }, { "FL64", "64-bit floating-point" },
+        };
+
+        for (const auto& [code, name] : names)
+            if (isId (type, code))
+                return encodingProblem (name);
+
+        juce::String printable;
+        for (int i = 0; i < 4; ++i)
+            printable << (type[i] >= 0x20 && type[i] < 0x7f ? (char) type[i] : '?');
+
+        return "uses the compression type '" + printable + "'; convert it to PCM first";
+    }
+
+    /** An 80-bit IEEE extended float, big-endian: AIFF's sample rate. */
+    long double extendedFloat (const juce::uint8* p)
+    {
+        const auto exponent = (int) (bigEndian (p, 2) & 0x7fff);
+        const auto mantissa = bigEndian (p + 2, 8);
+        long double value;
+
+        if (exponent == 0x7fff)
+            value = (mantissa << 1) == 0 ? std::numeric_limits<long double>::infinity()
+                                         : std::numeric_limits<long double>::quiet_NaN();
+        else
+            value = std::ldexp ((long double) mantissa, exponent - 16383 - 63);
+
+        return (p[0] & 0x80) != 0 ? -value : value;
+    }
+
     //==============================================================================
     // RIFF WAVE and its 64-bit form RF64: chunks of a four-byte ID and a
     // little-endian size; "fmt " gives the rate and the frame size, "data"
@@ -94,6 +170,7 @@ namespace
     AudioFileHeader readWave (juce::InputStream& in, bool rf64, juce::uint64 riffSize)
     {
         AudioFileHeader header;
+        header.container = AudioFileHeader::Container::wave;
         const auto fileLength = in.getTotalLength();
         juce::int64 ds64 = -1;
         int bytesPerFrame = 0;
@@ -114,8 +191,18 @@ namespace
             }
             else if (isId (chunk, "fmt ") && readAt (in, body, chunk, 16))
             {
-                header.sampleRate = (double) littleEndian (chunk + 4, 4);
+                auto formatCode = (int) littleEndian (chunk, 2);
+                header.numChannels = (int) littleEndian (chunk + 2, 2);
+                header.sampleRate = (long double) littleEndian (chunk + 4, 4);
                 bytesPerFrame = (int) littleEndian (chunk + 12, 2);
+                const auto bits = (int) littleEndian (chunk + 14, 2);
+
+                // WAVE_FORMAT_EXTENSIBLE: the format code begins the sub-format's GUID.
+                if (formatCode == 0xfffe && size >= 40 && readAt (in, body + 24, chunk, 2))
+                    formatCode = (int) littleEndian (chunk, 2);
+
+                header.unsupportedEncoding = waveEncodingProblem (formatCode, bits);
+                header.float64 = formatCode == 0x0003 && bits == 64;
             }
             else if (isId (chunk, "data"))
             {
@@ -139,6 +226,7 @@ namespace
 
                 measure (header, claimedBytes, body, fileLength, bytesPerFrame);
                 header.streamed = isStreamedSize (claimedBytes, containerSize);
+                header.audioStart = body;
 
                 // The largest whole number of frames the size fields can hold.
                 const auto fieldLimit = sizeFieldBytes == 4 ? (juce::uint64) 0xffffffff : ~(juce::uint64) 0;
@@ -171,6 +259,7 @@ namespace
     AudioFileHeader readAiff (juce::InputStream& in, juce::uint64 formSize)
     {
         AudioFileHeader header;
+        header.container = AudioFileHeader::Container::aiff;
         const auto fileLength = in.getTotalLength();
         juce::int64 comm = -1, ssnd = -1, dataStart = 0;
         juce::uint64 claimedFrames = 0, ssndSize = 0, ssndOffset = 0;
@@ -178,7 +267,7 @@ namespace
 
         for (juce::int64 position = 12; position + 8 <= fileLength && (comm < 0 || ssnd < 0);)
         {
-            juce::uint8 chunk[18];
+            juce::uint8 chunk[22];
 
             if (! readAt (in, position, chunk, 8))
                 break;
@@ -190,11 +279,16 @@ namespace
             {
                 comm = body;
                 const auto numChannels = (int) bigEndian (chunk, 2);
+                const auto bits = (int) bigEndian (chunk + 6, 2);
+                header.numChannels = numChannels;
                 claimedFrames = bigEndian (chunk + 2, 4);
-                bytesPerFrame = numChannels * (int) bigEndian (chunk + 6, 2) / 8;
+                bytesPerFrame = numChannels * bits / 8;
+                header.sampleRate = extendedFloat (chunk + 8);
 
-                const auto exponent = (int) (bigEndian (chunk + 8, 2) & 0x7fff);
-                header.sampleRate = std::ldexp ((double) bigEndian (chunk + 10, 8), exponent - 16383 - 63);
+                // AIFF-C names its encoding after the rate; plain AIFF holds big-endian integers.
+                static constexpr juce::uint8 none[] = { 'N', 'O', 'N', 'E' };
+                const auto hasType = size >= 22 && readAt (in, body + 18, chunk + 18, 4);
+                header.unsupportedEncoding = aiffEncodingProblem (hasType ? chunk + 18 : none, bits);
             }
             else if (isId (chunk, "SSND") && readAt (in, body, chunk, 4))
             {
@@ -245,12 +339,14 @@ namespace
     AudioFileHeader readFlac (juce::InputStream& in)
     {
         AudioFileHeader header;
+        header.container = AudioFileHeader::Container::flac;
         juce::uint8 info[26];
 
         if (! readAt (in, 0, info, 26) || (info[4] & 0x7f) != 0)
             return header;
 
-        header.sampleRate = (double) (bigEndian (info + 18, 3) >> 4);
+        header.sampleRate = (long double) (bigEndian (info + 18, 3) >> 4);
+        header.numChannels = ((info[20] >> 1) & 7) + 1;
         header.claimedFrames = (juce::int64) (((juce::uint64) (info[21] & 0x0f) << 32) | bigEndian (info + 22, 4));
         header.streamed = header.claimedFrames == 0;
 
@@ -261,6 +357,67 @@ namespace
 
         return header;
     }
+
+    //==============================================================================
+    // MPEG audio (MP3, and layers I and II), after an optional ID3v2 tag: a
+    // stream of frames, each with a four-byte header starting with 11 set bits.
+    // Two whole frames in a row, alike in version, layer and rate, tell it from
+    // other bytes, in which a decoder searching for frames would find some.
+
+    /** The length of the frame whose header this is, or 0 if it is no frame header (or one of free format). */
+    int mpegFrameBytes (const juce::uint8* h)
+    {
+        const auto version = (h[1] >> 3) & 3;     // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
+        const auto layer = 4 - ((h[1] >> 1) & 3); // 4: reserved
+        const auto bitrateIndex = h[2] >> 4;
+        const auto rateIndex = (h[2] >> 2) & 3;
+
+        if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0 || version == 1 || layer == 4
+            || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
+            return 0;
+
+        static constexpr short kilobits[5][14] = {
+            { 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 }, // MPEG 1, layer I
+            { 32, 48, 56,  64,  80,  96, 112, 128, 160, 192, 224, 256, 320, 384 }, // MPEG 1, layer II
+            { 32, 40, 48,  56,  64,  80,  96, 112, 128, 160, 192, 224, 256, 320 }, // MPEG 1, layer III
+            { 32, 48, 56,  64,  80,  96, 112, 128, 144, 160, 176, 192, 224, 256 }, // MPEG 2 and 2.5, layer I
+            {  8, 16, 24,  32,  40,  48,  56,  64,  80,  96, 112, 128, 144, 160 }, // MPEG 2 and 2.5, layers II and III
+        };
+        static constexpr int rates[] = { 44100, 48000, 32000 };
+
+        const auto mpeg1 = version == 3;
+        const auto rate = rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+        const auto bitrate = 1000 * kilobits[mpeg1 ? layer - 1 : (layer == 1 ? 3 : 4)][bitrateIndex - 1];
+        const auto padding = (h[2] >> 1) & 1;
+
+        if (layer == 1)
+            return (12 * bitrate / rate + padding) * 4;
+
+        return (layer == 3 && ! mpeg1 ? 72 : 144) * bitrate / rate + padding;
+    }
+
+    bool isMpegAudio (juce::InputStream& in, const juce::uint8* start)
+    {
+        // An ID3v2 tag: ten bytes, its size in four 7-bit bytes, and ten more with a footer.
+        const auto tagBytes = std::memcmp (start, "ID3", 3) == 0
+                                ? 10 + (start[6] << 21 | start[7] << 14 | start[8] << 7 | start[9]) + ((start[5] & 0x10) != 0 ? 10 : 0)
+                                : 0;
+        juce::uint8 first[4], second[4];
+
+        if (! readAt (in, tagBytes, first, 4))
+            return false;
+
+        const auto length = mpegFrameBytes (first);
+
+        // The same version, layer and rate; the bitrate and the padding may change.
+        return length > 0 && readAt (in, tagBytes + length, second, 4) && mpegFrameBytes (second) > 0
+            && first[1] == second[1] && (first[2] & 0x0c) == (second[2] & 0x0c);
+    }
+}
+
+juce::int64 AudioFileHeader::framesToRead() const
+{
+    return streamed ? availableFrames : juce::jmin (claimedFrames, availableFrames);
 }
 
 AudioFileHeader AudioFileHeader::read (juce::InputStream& in)
@@ -279,5 +436,12 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& in)
     if (isId (start, "fLaC"))
         return readFlac (in);
 
-    return {};
+    AudioFileHeader header;
+
+    if (isId (start, "OggS"))
+        header.container = Container::ogg;
+    else if (isMpegAudio (in, start))
+        header.container = Container::mpeg;
+
+    return header;
 }

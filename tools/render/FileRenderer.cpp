@@ -1,27 +1,19 @@
 #include "FileRenderer.h"
 #include "AudioFileHeader.h"
+#include "Float64WaveReader.h"
+#include "Messages.h"
+#include "PluginBundle.h"
 #include "PluginState.h"
 #include "ReverbEngineLimits.h"
+#include "SavedState.h"
 #include "RewrittenInputStream.h"
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 
 namespace
 {
-    juce::String describeRate (double rate)
-    {
-        if (std::isfinite (rate) && juce::exactlyEqual (rate, std::floor (rate)) && std::abs (rate) < 1.0e15)
-            return juce::String ((juce::int64) rate) + " Hz";
-
-        return juce::String (rate, 3) + " Hz";
-    }
-
-    juce::String describeLength (juce::int64 frames, double sampleRate)
-    {
-        return juce::String (frames) + " samples (" + juce::String ((double) frames / sampleRate, 3) + " s)";
-    }
-
     std::filesystem::path pathOf (const juce::File& file)
     {
         return file.getFullPathName().toStdString();
@@ -39,6 +31,25 @@ namespace
         std::error_code error;
         const auto type = std::filesystem::status (pathOf (file), error).type();
         return ! error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
+    }
+
+    juce::Result outsideServedRates (const juce::String& name, long double rate)
+    {
+        using namespace ReverbEngineLimits;
+        const auto range = Messages::hertz (lowestSampleRate) + " to " + Messages::hertz (highestSampleRate);
+
+        if (std::isfinite (rate))
+            return juce::Result::fail ("cannot render " + name + ": its sample rate of " + Messages::hertz (rate)
+                                       + " is outside the plug-in's range, " + range);
+
+        return juce::Result::fail ("cannot render " + name + ": its sample rate is " + Messages::hertz (rate)
+                                   + "; the plug-in's range is " + range);
+    }
+
+    juce::Result notMonoOrStereo (const juce::String& name, juce::int64 numChannels)
+    {
+        return juce::Result::fail (name + " has " + Messages::count (numChannels, "channel")
+                                   + ": only mono and stereo files can be rendered");
     }
 }
 
@@ -105,42 +116,70 @@ juce::Result FileRenderer::openInput (juce::StringArray& warnings)
     if (isSpecialFile (file))
         return juce::Result::fail ("cannot read " + name + ": it is a pipe or a device, not a file; save the audio to a file first");
 
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    const auto holdsNoAudio = juce::Result::fail (name + " holds no audio: there is nothing to render");
+    AudioFileHeader header;
 
-    if (stream->failedToOpen())
-        return juce::Result::fail ("cannot read " + name + ": " + stream->getStatus().getErrorMessage());
-
-    const auto header = AudioFileHeader::read (*stream);
-    stream->setPosition (0);
-
-    const auto outsideServedRates = [&name] (double rate)
     {
-        return juce::Result::fail ("cannot render " + name + ": its sample rate of " + describeRate (rate)
-                                   + " is outside the plug-in's range, " + describeRate (ReverbEngineLimits::lowestSampleRate)
-                                   + " to " + describeRate (ReverbEngineLimits::highestSampleRate));
-    };
+        juce::FileInputStream stream (file);
 
-    if (header.sampleRate.has_value() && ! ReverbEngineLimits::servesSampleRate (*header.sampleRate))
-        return outsideServedRates (*header.sampleRate);
+        if (stream.failedToOpen())
+            return juce::Result::fail ("cannot read " + name + ": " + stream.getStatus().getErrorMessage());
 
-    reader.reset (formats.createReaderFor (std::make_unique<RewrittenInputStream> (std::move (stream), header.rewrites)));
+        if (stream.getTotalLength() == 0)
+            return holdsNoAudio;
+
+        header = AudioFileHeader::read (stream);
+    }
+
+    if (header.unsupportedEncoding.isNotEmpty())
+        return juce::Result::fail ("cannot read " + name + ": it " + header.unsupportedEncoding);
+
+    if (header.sampleRate.has_value() && ! ReverbEngineLimits::servesSampleRate ((double) *header.sampleRate))
+        return outsideServedRates (name, *header.sampleRate);
+
+    if (header.numChannels.has_value() && (*header.numChannels < 1 || *header.numChannels > 2))
+        return notMonoOrStereo (name, *header.numChannels);
+
+    const auto source = [&] { return new RewrittenInputStream (std::make_unique<juce::FileInputStream> (file), header.rewrites); };
+
+    if (header.float64)
+    {
+        reader = std::make_unique<Float64WaveReader> (source(), (double) *header.sampleRate, *header.numChannels,
+                                                      header.audioStart, header.framesToRead());
+    }
+    else
+    {
+        // Each container goes to its own decoder only: a decoder searching a
+        // file for frames (MP3's) would find some in any bytes.
+        const std::map<AudioFileHeader::Container, juce::String> extensions {
+            { AudioFileHeader::Container::wave, ".wav" },
+            { AudioFileHeader::Container::aiff, ".aiff" },
+            { AudioFileHeader::Container::flac, ".flac" },
+            { AudioFileHeader::Container::ogg,  ".ogg" },
+            { AudioFileHeader::Container::mpeg, ".mp3" },
+        };
+
+        if (const auto known = extensions.find (header.container); known != extensions.end())
+            reader.reset (formats.findFormatForFileExtension (known->second)->createReaderFor (source(), true));
+    }
 
     if (reader == nullptr)
-        return juce::Result::fail ("cannot read " + name + ": not a WAV, AIFF or FLAC file that can be decoded");
+        return juce::Result::fail ("cannot read " + name + ": not a " + RenderOptions::readableTypes + " file that can be decoded");
 
     if (! ReverbEngineLimits::servesSampleRate (reader->sampleRate))
-        return outsideServedRates (reader->sampleRate);
+        return outsideServedRates (name, reader->sampleRate);
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
-        return juce::Result::fail (name + " has " + juce::String (reader->numChannels) + " channels: only mono and stereo files can be rendered");
+        return notMonoOrStereo (name, reader->numChannels);
 
     if (reader->lengthInSamples <= 0)
-        return juce::Result::fail (name + " holds no audio: there is nothing to render");
+        return holdsNoAudio;
 
     if (! header.streamed && header.claimedFrames > reader->lengthInSamples)
-        warnings.add (name + " is cut short: its header promises " + describeLength (header.claimedFrames, reader->sampleRate)
-                      + " but the file holds " + describeLength (reader->lengthInSamples, reader->sampleRate) + "; rendering those");
+        warnings.add (name + " is cut short: its header promises " + Messages::length (header.claimedFrames, reader->sampleRate)
+                      + " but the file holds " + Messages::length (reader->lengthInSamples, reader->sampleRate) + "; rendering those");
 
+    numChannels = options.stereo ? 2 : (int) reader->numChannels;
     return juce::Result::ok();
 }
 
@@ -149,12 +188,12 @@ juce::Result FileRenderer::checkOutput()
     const auto& file = options.output;
     const auto cannotWrite = "cannot write " + file.getFullPathName() + ": ";
 
-    outputFormat = formats.findFormatForFileExtension (file.getFileExtension());
+    outputType = OutputFile::typeOf (file);
 
-    if (outputFormat == nullptr || outputFormat->getFormatName().containsIgnoreCase ("ogg"))
+    if (! outputType.has_value())
         return juce::Result::fail (cannotWrite + "the output must be a .wav, .aiff or .flac file");
 
-    if (options.floatOutput && ! outputFormat->getPossibleBitDepths().contains (32))
+    if (options.floatOutput && *outputType != OutputFile::Type::wave)
         return juce::Result::fail (cannotWrite + "--float needs a .wav output (AIFF and FLAC files here hold integers)");
 
     if (file.isDirectory())
@@ -166,41 +205,57 @@ juce::Result FileRenderer::checkOutput()
     if (isSameFile (file, options.input))
         return juce::Result::fail (cannotWrite + "it is the input file; choose another name for the output");
 
-    return juce::Result::ok();
+    return output.check (options.force);
 }
 
 juce::Result FileRenderer::openOutput()
 {
-    // The input's sample format if the output type can hold it, else the deepest it can.
-    const auto depths = outputFormat->getPossibleBitDepths();
-    const auto inputBits = (int) reader->bitsPerSample;
-    const auto bitsPerSample = options.floatOutput ? 32 : depths.contains (inputBits) ? inputBits : depths.getLast();
+    // Integers keep their size, or take the next the type holds, else its
+    // deepest; floating-point input (decoded Ogg Vorbis and MP3 too) stays so
+    // in WAV, and takes 24 bits in the other types.
+    floatOutput = options.floatOutput || (reader->usesFloatingPointData && *outputType == OutputFile::Type::wave);
+    outputBits = floatOutput ? 32 : 24;
 
-    return output.open (*outputFormat, reader->sampleRate, (int) reader->numChannels, bitsPerSample, reader->metadataValues);
+    if (! reader->usesFloatingPointData && ! floatOutput)
+    {
+        const auto depths = OutputFile::integerDepths (*outputType);
+        outputBits = depths.getLast();
+
+        for (const auto bits : depths)
+        {
+            if (bits >= (int) reader->bitsPerSample)
+            {
+                outputBits = bits;
+                break;
+            }
+        }
+    }
+
+    const auto maxFrames = reader->lengthInSamples + (juce::int64) std::ceil (longestRingOutSeconds() * reader->sampleRate);
+    return output.open (*outputType, reader->sampleRate, numChannels, outputBits, floatOutput, maxFrames);
 }
 
 juce::Result FileRenderer::loadPlugin()
 {
-    const auto path = options.bundle.getFullPathName();
+    juce::File bundle;
+    juce::PluginDescription description;
 
-    if (! options.bundle.exists())
-        return juce::Result::fail ("cannot load the plug-in: " + path + " does not exist");
+    if (auto found = PluginBundle::find (options.plugin, bundle); found.failed())
+        return found;
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path);
+    if (auto described = PluginBundle::describe (bundle, description); described.failed())
+        return described;
 
-    if (found.isEmpty())
-        return juce::Result::fail ("cannot load the plug-in: no VST3 plug-in found in " + path);
-
+    const auto path = bundle.getFullPathName();
     const auto sampleRate = reader->sampleRate;
+    juce::VST3PluginFormat format;
     juce::String error;
-    plugin = format.createInstanceFromDescription (*found.getFirst(), sampleRate, blockSize, error);
+    plugin = format.createInstanceFromDescription (description, sampleRate, blockSize, error);
 
     if (plugin == nullptr)
         return juce::Result::fail ("cannot load the plug-in " + path + ": " + error);
 
-    const auto set = reader->numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
@@ -211,8 +266,8 @@ juce::Result FileRenderer::loadPlugin()
     // The settings given, on top of what a fresh instance saves: its defaults.
     const auto defaults = PluginState::savedComponentState (*plugin);
 
-    if (defaults.getSize() < 6 * sizeof (float) || ! PluginState::restore (*plugin, options.componentState (defaults)))
-        return juce::Result::fail ("the plug-in in " + path + " does not save its settings as Aurelle Reverb does");
+    if (defaults.getSize() < (size_t) SavedState::size || ! PluginState::restore (*plugin, options.componentState (defaults)))
+        return juce::Result::fail ("the plug-in in " + path + " does not save its settings as " AURELLE_PRODUCT_NAME " does");
 
     plugin->setNonRealtime (true);
     plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -227,42 +282,92 @@ juce::Result FileRenderer::render (const ProgressCallback& progress, juce::Strin
     if (! progress (0.0))
         return interrupted;
 
-    const auto numChannels = (int) reader->numChannels;
     const auto sampleRate = reader->sampleRate;
-
-    // After the input, the reverb rings out until the output has stayed quiet
-    // for a tenth of a second, and never for longer than its loudest output can take to fall that far.
     const auto inputLength = reader->lengthInSamples;
-    const auto quietNeeded = (juce::int64) std::ceil (sampleRate / 10.0);
-    const auto total = inputLength + (juce::int64) std::ceil (longestRingOutSeconds() * sampleRate);
+    const auto integerInput = ! reader->usesFloatingPointData;
 
-    juce::AudioBuffer<float> block (numChannels, blockSize);
+    // With the reverb off the output is the input, at its length. Otherwise the
+    // reverb rings out until the output has stayed quiet for a tenth of a
+    // second (inaudible, and for integers rounding to 0), and never for longer
+    // than its loudest output can take to fall that far.
+    const auto ringsOut = ! options.reverbOff;
+    const auto quiet = floatOutput ? quietLevel : juce::jmax (quietLevel, std::ldexp (1.0f, -outputBits));
+    const auto quietNeeded = (juce::int64) std::ceil (sampleRate / 10.0);
+    const auto total = inputLength + (ringsOut ? (juce::int64) std::ceil (longestRingOutSeconds() * sampleRate) : 0);
+
+    // Integers are read as such too, so that what passes through unchanged is written exactly.
+    juce::AudioBuffer<float> block (numChannels, blockSize), dry (numChannels, blockSize);
+    std::vector<std::vector<int>> integers ((size_t) numChannels, std::vector<int> (blockSize));
+    std::vector<int*> integerChannels;
+    for (auto& channel : integers)
+        integerChannels.push_back (channel.data());
+
+    const OutputFile::Input input { dry, integers };
+    const auto passesExactly = integerInput && ! floatOutput && outputBits >= (int) reader->bitsPerSample;
+
     juce::MidiBuffer midi;
-    juce::int64 position = 0, quietRun = 0;
+    juce::int64 position = 0, quietRun = 0, numNonFinite = 0, firstNonFinite = -1;
     auto finished = false;
 
     while (position < total && ! finished)
     {
         const auto numSamples = (int) juce::jmin ((juce::int64) blockSize, total - position);
+        const auto numRead = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, inputLength - position);
         juce::AudioBuffer<float> buffer (block.getArrayOfWritePointers(), numChannels, numSamples);
         buffer.clear();
 
-        if (position < inputLength)
-            reader->read (&buffer, 0, (int) juce::jmin ((juce::int64) numSamples, inputLength - position), position, true, numChannels > 1);
+        for (auto& channel : integers)
+            std::fill (channel.begin(), channel.end(), 0);
+
+        if (numRead > 0 && integerInput)
+        {
+            reader->read (integerChannels.data(), numChannels, position, numRead, true);
+
+            for (int c = 0; c < numChannels; ++c)
+                juce::FloatVectorOperations::convertFixedToFloat (buffer.getWritePointer (c), integers[(size_t) c].data(),
+                                                                  std::ldexp (1.0f, -31), numRead);
+        }
+        else if (numRead > 0)
+        {
+            reader->read (&buffer, 0, numRead, position, true, true);
+
+            // Not a number, or infinite: silence, which the plug-in can take.
+            for (int c = 0; c < numChannels; ++c)
+            {
+                auto* samples = buffer.getWritePointer (c);
+
+                for (int i = 0; i < numRead; ++i)
+                {
+                    if (std::isfinite (samples[i]))
+                        continue;
+
+                    samples[i] = 0.0f;
+
+                    if (c < (int) reader->numChannels)
+                    {
+                        firstNonFinite = firstNonFinite < 0 ? position + i : juce::jmin (firstNonFinite, position + i);
+                        ++numNonFinite;
+                    }
+                }
+            }
+        }
+
+        for (int c = 0; c < numChannels; ++c)
+            dry.copyFrom (c, 0, buffer, c, 0, numSamples);
 
         plugin->processBlock (buffer, midi);
 
         // From the input's last sample on, stop at the one that completes a quiet tenth of a second.
         auto numToWrite = numSamples;
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; ringsOut && i < numSamples; ++i)
         {
-            auto quiet = true;
+            auto isQuiet = true;
 
             for (int c = 0; c < numChannels; ++c)
-                quiet = quiet && std::abs (buffer.getSample (c, i)) < quietLevel;
+                isQuiet = isQuiet && std::abs (buffer.getSample (c, i)) < quiet;
 
-            quietRun = quiet ? quietRun + 1 : 0;
+            quietRun = isQuiet ? quietRun + 1 : 0;
 
             if (position + i + 1 >= inputLength && quietRun >= quietNeeded)
             {
@@ -272,7 +377,7 @@ juce::Result FileRenderer::render (const ProgressCallback& progress, juce::Strin
             }
         }
 
-        if (auto written = output.write (buffer, numToWrite); written.failed())
+        if (auto written = output.write (buffer, numToWrite, passesExactly ? &input : nullptr); written.failed())
             return written;
 
         position += numSamples;
@@ -287,10 +392,18 @@ juce::Result FileRenderer::render (const ProgressCallback& progress, juce::Strin
     if (auto committed = output.commit(); committed.failed())
         return committed;
 
+    if (numNonFinite > 0)
+        warnings.add (options.input.getFullPathName() + " holds "
+                      + (numNonFinite == 1 ? juce::String ("1 sample that is not a finite number")
+                                           : juce::String (numNonFinite) + " samples that are not finite numbers")
+                      + " (NaN or infinity), the first at " + juce::String ((double) firstNonFinite / sampleRate, 3)
+                      + " s (frame " + juce::String (firstNonFinite) + "); rendered as silence");
+
     if (const auto clipped = output.getNumClippedSamples(); clipped > 0)
-        warnings.add (juce::String (clipped) + " samples went beyond full scale and were clipped (peak +"
-                      + juce::String (juce::jmax (0.0f, juce::Decibels::gainToDecibels (output.getPeak())), 1) + " dBFS): "
-                      "use --float for a 32-bit float WAV, or lower --dry and --wet");
+        warnings.add (Messages::count (clipped, "sample") + (clipped == 1 ? " went beyond full scale and was clipped"
+                                                                          : " went beyond full scale and were clipped")
+                      + " (peak +" + juce::String (juce::jmax (0.0f, juce::Decibels::gainToDecibels (output.getPeak())), 1)
+                      + " dBFS): use --float for a 32-bit float WAV, or lower --dry and --wet");
 
     progress (1.0);
     return juce::Result::ok();

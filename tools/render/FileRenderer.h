@@ -27,7 +27,9 @@ public:
 
     static constexpr int blockSize = 512;
 
-    /** Output below this level (-90 dBFS) for a tenth of a second ends the tail. */
+    /** Output below this level (-90 dBFS) for a tenth of a second ends the tail,
+        or below half a step of an integer output, if that is louder.
+    */
     static constexpr float quietLevel = 3.1622776e-5f;
 
     /** The longest the tail can take to fall below quietLevel, for any input
@@ -60,7 +62,11 @@ private:
     RenderOptions options;
     juce::AudioFormatManager formats;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    juce::AudioFormat* outputFormat = nullptr;
+    bool compressedInput = false;
+    int numChannels = 0;                 // the channels rendered: the input's, or two with --stereo
+    std::optional<OutputFile::Type> outputType;
+    int outputBits = 0;
+    bool floatOutput = false;
     std::unique_ptr<juce::AudioPluginInstance> plugin;
     OutputFile output;
 

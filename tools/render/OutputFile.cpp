@@ -1,84 +1,182 @@
 #include "OutputFile.h"
 #include "CheckedFileStream.h"
+#include "PcmFileWriter.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    /** The file a path names once its symbolic links are followed, as opening it
+        for writing would follow them, also to a file that does not exist yet.
+    */
+    juce::File followLinks (const juce::File& file, juce::Result& result)
+    {
+        std::filesystem::path path = file.getFullPathName().toStdString();
+
+        for (int hops = 0; hops < 40; ++hops) // the system's own limit
+        {
+            std::error_code error;
+
+            if (! std::filesystem::is_symlink (path, error))
+                return juce::File (path.string());
+
+            const auto linked = std::filesystem::read_symlink (path, error);
+
+            if (error)
+            {
+                result = juce::Result::fail (error.message());
+                return file;
+            }
+
+            path = linked.is_absolute() ? linked : path.parent_path() / linked;
+        }
+
+        result = juce::Result::fail (std::strerror (ELOOP));
+        return file;
+    }
+
+    std::unique_ptr<juce::AudioFormatWriter> createWriter (OutputFile::Type type, std::unique_ptr<CheckedFileStream>& file,
+                                                           double sampleRate, int numChannels, int bits, bool floatingPoint,
+                                                           juce::int64 maxFrames, juce::Result& status)
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer;
+
+        if (type == OutputFile::Type::flac)
+            writer.reset (juce::FlacAudioFormat().createWriterFor (file.get(), sampleRate, (unsigned int) numChannels, bits, {}, 0));
+        else
+            writer = std::make_unique<PcmFileWriter> (file.get(), type == OutputFile::Type::wave ? PcmFileWriter::Container::wave
+                                                                                                 : PcmFileWriter::Container::aiff,
+                                                      sampleRate, numChannels, bits, floatingPoint, maxFrames, status);
+
+        if (writer != nullptr)
+            file.release(); // now the writer's
+
+        return writer;
+    }
+}
+
+//==============================================================================
+std::optional<OutputFile::Type> OutputFile::typeOf (const juce::File& file)
+{
+    if (file.hasFileExtension ("wav"))       return Type::wave;
+    if (file.hasFileExtension ("aiff;aif"))  return Type::aiff;
+    if (file.hasFileExtension ("flac"))      return Type::flac;
+    return std::nullopt;
+}
+
+juce::Array<int> OutputFile::integerDepths (Type type)
+{
+    // The framework's FLAC encoder takes 16 and 24 bits only.
+    return type == Type::flac ? juce::Array<int> { 16, 24 } : juce::Array<int> { 8, 16, 24, 32 };
+}
 
 OutputFile::OutputFile (const juce::File& t)
-    : target (t), temporary (t)
+    : target (t),
+      destination (followLinks (t, followed)),
+      // A short name, so that any name the folder can hold can be the output's.
+      temporary (destination.getSiblingFile (".aurelle-render-" + juce::String::toHexString (juce::Random().nextInt64()) + ".tmp"))
 {
+}
+
+OutputFile::~OutputFile()
+{
+    writer.reset();
+
+    if (created && ! committed)
+        temporary.deleteFile();
 }
 
 const juce::File& OutputFile::temporaryFile() const
 {
-    return temporary.getFile();
+    return temporary;
+}
+
+juce::Result OutputFile::cannotWrite (const juce::String& reason) const
+{
+    return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + reason);
 }
 
 juce::Result OutputFile::failure() const
 {
-    return juce::Result::fail ("cannot write " + target.getFullPathName() + ": "
-                               + (status.failed() ? status.getErrorMessage() : juce::String ("the audio could not be encoded")));
+    return cannotWrite (status.failed() ? status.getErrorMessage() : juce::String ("the audio could not be encoded"));
 }
 
-juce::Result OutputFile::open (juce::AudioFormat& format, double sampleRate, int numChannels, int bits,
-                               const juce::StringPairArray& metadata)
+juce::Result OutputFile::check (bool force) const
 {
-    auto file = std::make_unique<CheckedFileStream> (temporary.getFile(), status);
+    if (followed.failed())
+        return cannotWrite (followed.getErrorMessage());
 
-    if (! file->openedOk())
-        return failure();
+    const auto path = destination.getFullPathName().toRawUTF8();
+    const auto longestName = ::pathconf (destination.getParentDirectory().getFullPathName().toRawUTF8(), _PC_NAME_MAX);
 
-    writer.reset (format.createWriterFor (file.get(), sampleRate, (unsigned int) numChannels, bits, metadata, 0));
+    if (longestName > 0 && destination.getFileName().getNumBytesAsUTF8() > (size_t) longestName)
+        return cannotWrite (std::strerror (ENAMETOOLONG));
 
-    if (writer == nullptr)
-        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": " + format.getFormatName()
-                                   + " cannot hold " + juce::String (bits) + "-bit audio at " + juce::String (sampleRate) + " Hz");
+    if (! force && destination.existsAsFile() && ::faccessat (AT_FDCWD, path, W_OK, AT_EACCESS) != 0 && errno == EACCES)
+        return cannotWrite ("it is write-protected; --force replaces it");
 
-    file.release(); // now the writer's
-    bitsPerSample = bits;
-    integers.assign ((size_t) numChannels, {});
     return juce::Result::ok();
 }
 
-juce::Result OutputFile::write (const juce::AudioBuffer<float>& buffer, int numSamples)
+juce::Result OutputFile::open (Type type, double sampleRate, int numChannels, int bits, bool floatingPoint, juce::int64 maxFrames)
 {
-    const auto numChannels = buffer.getNumChannels();
+    auto file = std::make_unique<CheckedFileStream> (temporary, status);
+    created = file->openedOk();
 
-    for (int c = 0; c < numChannels; ++c)
-        peak = std::max (peak, buffer.getMagnitude (c, 0, numSamples));
+    if (! created)
+        return failure();
 
-    if (writer->isFloatingPoint())
-    {
-        if (! writer->writeFromAudioSampleBuffer (buffer, 0, numSamples))
-            return failure();
+    writer = createWriter (type, file, sampleRate, numChannels, bits, floatingPoint, maxFrames, status);
 
-        return juce::Result::ok();
-    }
+    if (writer == nullptr)
+        return cannotWrite ("FLAC cannot hold " + juce::String (bits) + "-bit audio at " + juce::String (sampleRate) + " Hz");
 
-    // The writers take integers left-aligned in 32 bits.
-    const auto steps = std::ldexp (1.0f, bitsPerSample - 1);
+    bitsPerSample = bits;
+    samples.assign ((size_t) numChannels, {});
+    return juce::Result::ok();
+}
+
+juce::Result OutputFile::write (const juce::AudioBuffer<float>& buffer, int numSamples, const Input* input)
+{
+    // Integers go to the writers left-aligned in 32 bits; floats as their bits.
+    const auto floatingPoint = writer->isFloatingPoint();
+    const auto steps = std::ldexp (1.0, bitsPerSample - 1);
     const auto shift = 32 - bitsPerSample;
     std::vector<const int*> channels;
 
-    for (int c = 0; c < numChannels; ++c)
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
-        auto& out = integers[(size_t) c];
+        auto& out = samples[(size_t) c];
         out.resize ((size_t) numSamples);
         const auto* in = buffer.getReadPointer (c);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            auto value = std::round (in[i] * steps);
+            const auto x = std::isfinite (in[i]) ? in[i] : 0.0f;
+            peak = std::max (peak, std::abs (x));
 
-            if (std::isnan (value))
-                value = 0.0f;
-
-            if (value < -steps || value > steps - 1.0f)
+            if (floatingPoint)
             {
-                value = juce::jlimit (-steps, steps - 1.0f, value);
-                ++numClipped;
+                std::memcpy (&out[(size_t) i], &x, sizeof (x));
             }
+            else if (input != nullptr && juce::exactlyEqual (x, input->floats.getSample (c, i)))
+            {
+                out[(size_t) i] = input->integers[(size_t) c][(size_t) i];
+            }
+            else
+            {
+                if (std::abs (x) > 1.0f)
+                    ++numClipped;
 
-            out[(size_t) i] = (int) ((juce::uint32) (int) value << shift);
+                const auto value = juce::jlimit (-steps, steps - 1.0, std::round ((double) x * steps));
+                out[(size_t) i] = (int) ((juce::uint32) (juce::int32) value << shift);
+            }
         }
 
         channels.push_back (out.data());
@@ -100,8 +198,22 @@ juce::Result OutputFile::commit()
     if (status.failed())
         return failure();
 
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("cannot write " + target.getFullPathName() + ": the finished file could not be moved into place");
+    const auto from = temporary.getFullPathName().toRawUTF8();
+    const auto to = destination.getFullPathName().toRawUTF8();
 
+    // The file replaced passes on its permission bits, and its owner and group
+    // where the system allows (to root, or a group of the user's).
+    if (struct stat old {}; ::stat (to, &old) == 0)
+    {
+        [[maybe_unused]] const auto ownerKept = ::chown (from, old.st_uid, old.st_gid);
+
+        if (::chmod (from, old.st_mode & 0777) != 0)
+            return cannotWrite (std::strerror (errno));
+    }
+
+    if (::rename (from, to) != 0)
+        return cannotWrite (std::strerror (errno));
+
+    committed = true;
     return juce::Result::ok();
 }

@@ -8,29 +8,43 @@
 /** What the command line asks for: files, bundle and the plug-in's settings. */
 struct RenderOptions
 {
-    juce::File input, output, bundle;
+    juce::File input, output;
+
+    /** The bundle (or the module inside one) that --plugin names, if any. */
+    std::optional<juce::File> plugin;
 
     // The settings given; the others keep the plug-in's own defaults.
     std::optional<float> roomSize, width, damping, wetLevel, dryLevel;
     bool reverbOff = false;
 
+    /** Render a mono input through the stereo path, into a two-channel file. */
+    bool stereo = false;
+
     /** Write 32-bit floating-point samples (WAV only) instead of the input's format. */
     bool floatOutput = false;
 
-    /** A saved state of the plug-in with the settings given put in their places.
-        The plug-in saves six little-endian floats, in the order room size,
-        width, damping, wet, dry, on flag (1.0 or 0.0); a fresh instance's
-        state carries its defaults.
+    /** Replace an output file that the user may not write. */
+    bool force = false;
+
+    /** --help, acted on as soon as it is read; --version, once the whole command
+        line is, so that --plugin anywhere counts.
+    */
+    bool showHelp = false, showVersion = false;
+
+    /** A saved state of the plug-in (SavedState's layout) with the settings
+        given put in their places; a fresh instance's state carries its defaults.
     */
     juce::MemoryBlock componentState (const juce::MemoryBlock& savedState) const;
 
-    /** Reads the arguments after the program name. On a bad command line, returns
-        nothing and says why in errorMessage.
+    /** Reads the command line the GNU way: options before, between and after
+        the files, --name=value or --name value, and -- before files whose
+        names start with a dash. On a bad command line, returns nothing and
+        says why in errorMessage, or leaves it empty when getopt has said so.
     */
-    static std::optional<RenderOptions> parse (const juce::StringArray& args, juce::String& errorMessage);
-
-    /** The bundle used without --plugin: the installed one if there is one, else the built one. */
-    static juce::File defaultBundle();
+    static std::optional<RenderOptions> parse (int argc, char* const* argv, juce::String& errorMessage);
 
     static juce::String usage();
+
+    /** The files the renderer reads, for the help and the messages. */
+    static constexpr const char* readableTypes = "WAV, AIFF, FLAC, Ogg Vorbis or MP3";
 };
