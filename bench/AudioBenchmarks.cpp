@@ -3,6 +3,7 @@
 
 #include "BenchSupport.h"
 #include "PluginProcessor.h"
+#include "TestSignals.h"
 
 #include <vector>
 
@@ -13,20 +14,6 @@ namespace
     // Every chunk runs this many samples through in consecutive blocks, so a
     // chunk is long enough to time precisely at any block size.
     constexpr int chunkSamples = 16384;
-
-    /** The processor's default settings, as the engine's parameters. */
-    juce::Reverb::Parameters defaultParameters()
-    {
-        const AurelleReverbAudioProcessor::PendingParameters defaults;
-        juce::Reverb::Parameters p;
-        p.roomSize = defaults.roomSize;
-        p.damping = defaults.damping;
-        p.wetLevel = defaults.wetLevel;
-        p.dryLevel = defaults.dryLevel;
-        p.width = defaults.width;
-        p.freezeMode = defaults.freezeMode;
-        return p;
-    }
 
     /** The same noise is fed to both sides before every chunk: processing in
         place again and again would let the levels run away.
@@ -63,7 +50,7 @@ namespace
             processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
             processor.prepareToPlay (sampleRate, blockSize);
 
-            engine.setParameters (defaultParameters());
+            engine.setParameters (TestSignals::defaultSettings());
             engine.setSampleRate (sampleRate);
         }
 
@@ -100,7 +87,7 @@ namespace
 
         Pair pair (2, blockSize);
         Signal signal (2);
-        auto parameters = defaultParameters();
+        auto parameters = TestSignals::defaultSettings();
         auto* const* channels = signal.work.getArrayOfWritePointers();
         auto views = blockViews (signal.work, blockSize);
 

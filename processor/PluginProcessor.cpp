@@ -83,10 +83,8 @@ double AurelleReverbAudioProcessor::reverbTailSeconds()
     // each need ln(0.001) / ln(0.5) = 10 round trips to fall by 60 dB after
     // that: another 0.35 s. Total: about 12.9 s.
     using namespace ReverbEngineLimits;
-    const double sixtyDecibels = std::log (0.001);
-    const double combSeconds = sixtyDecibels / std::log (largestCombFeedback) * longestLeftCombSamples / tuningSampleRate;
-    const double allPassSeconds = sixtyDecibels / std::log (0.5) * (556.0 + 441.0 + 341.0 + 225.0) / tuningSampleRate;
-    return combSeconds + allPassSeconds;
+    constexpr double sixtyDecibels = 0.001;
+    return combSecondsToFall (sixtyDecibels, longestLeftCombSamples) + allPassSecondsToFall (sixtyDecibels);
 }
 
 //==============================================================================

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cmath>
+
 /** What the plug-in's engine, juce::Reverb, can serve and how slowly it can
-    decay. Shared by the processor and by programs that host the plug-in, such
-    as the command-line renderer, which refuses files the plug-in would only
-    pass through.
+    decay: its facts, in one place. Shared by the processor and by programs
+    that host the plug-in, such as the command-line renderer, which refuses
+    files the plug-in would only pass through and lets the reverb ring out.
 */
 namespace ReverbEngineLimits
 {
@@ -37,5 +39,32 @@ namespace ReverbEngineLimits
     */
     constexpr double longestLeftCombSamples = 1617.0;
     constexpr double stereoSpreadSamples = 23.0;
+    constexpr double longestRightCombSamples = longestLeftCombSamples + stereoSpreadSamples;
     constexpr double tuningSampleRate = 44100.0;
+
+    /** The four all-passes that follow the combs in series, each feeding back
+        half of what it holds: their lengths together, in samples at 44.1 kHz.
+    */
+    constexpr double allPassFeedback = 0.5;
+    constexpr double allPassSamplesInSeries = 556.0 + 441.0 + 341.0 + 225.0;
+
+    /** Seconds for a loop that keeps `feedback` of its content on each round
+        trip of `loopSamples` (at 44.1 kHz) to fall by `factor` (0.001 for 60 dB).
+    */
+    inline double secondsToFall (double factor, double feedback, double loopSamples)
+    {
+        return std::log (factor) / std::log (feedback) * loopSamples / tuningSampleRate;
+    }
+
+    /** The slowest the combs fall by a factor: at the largest room size, through a comb this long. */
+    inline double combSecondsToFall (double factor, double combSamples)
+    {
+        return secondsToFall (factor, largestCombFeedback, combSamples);
+    }
+
+    /** How long the all-passes, in series, take to fall by a factor. */
+    inline double allPassSecondsToFall (double factor)
+    {
+        return secondsToFall (factor, allPassFeedback, allPassSamplesInSeries);
+    }
 }

@@ -1,6 +1,7 @@
 // aurelle-render, run as a user runs it, on files the tests write.
 
 #include "HostChecks.h"
+#include "RenderRuns.h"
 #include "TestAudioFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -19,102 +20,8 @@
 #include <unistd.h>
 
 using namespace HostChecks;
+using namespace RenderRuns;
 using namespace TestAudioFiles;
-
-namespace
-{
-    struct Run
-    {
-        int exitCode = -1;
-        juce::String output;
-    };
-
-    /** Runs a command; its output is standard output and standard error, or standard output only. */
-    Run run (const juce::StringArray& command, bool standardOutputOnly = false)
-    {
-        juce::ChildProcess process;
-        Run result;
-
-        if (process.start (command, standardOutputOnly ? juce::ChildProcess::wantStdOut
-                                                       : juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        {
-            result.output = process.readAllProcessOutput();
-            process.waitForProcessToFinish (60000);
-            result.exitCode = (int) process.getExitCode();
-        }
-
-        return result;
-    }
-
-    /** Runs the renderer with these arguments, and the built bundle unless they name
-        one, after the given command if any (to run it as another user, or elsewhere).
-    */
-    Run render (const juce::StringArray& args, const juce::StringArray& runner = {})
-    {
-        auto command = runner;
-        command.add (AURELLE_RENDER);
-        command.addArray (args);
-
-        if (! args.contains ("--plugin"))
-            command.addArray ({ "--plugin", PluginHost::bundlePath() });
-
-        return run (command);
-    }
-
-    /** A pluck-like burst: decaying noise, then silence. */
-    juce::AudioBuffer<float> burst (int numChannels, int numSamples)
-    {
-        auto buffer = noise (numChannels, numSamples);
-        for (int c = 0; c < numChannels; ++c)
-            buffer.applyGainRamp (c, 0, numSamples / 4, 0.5f, 0.0f);
-        buffer.clear (numSamples / 4, numSamples - numSamples / 4);
-        return buffer;
-    }
-
-    /** The end of the tail: the index just past the last sample at or above -90 dBFS. */
-    int endOfSound (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int i = buffer.getNumSamples(); --i >= 0;)
-            for (int c = 0; c < buffer.getNumChannels(); ++c)
-                if (std::abs (buffer.getSample (c, i)) >= 3.1622776e-5f)
-                    return i + 1;
-
-        return 0;
-    }
-
-    /** The renderer's limit on the ring-out, as its usage and the README give it. */
-    constexpr double longestRingOutSeconds = 34.5;
-
-    /** Permissions do not bind root: a test of them runs the renderer as nobody. */
-    const bool runsAsRoot = ::geteuid() == 0;
-    const juce::StringArray asUser = runsAsRoot ? juce::StringArray { "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups" }
-                                                : juce::StringArray {};
-
-    /** Hands a file to the user the renderer runs as. */
-    void giveToUser (const juce::File& file)
-    {
-        if (runsAsRoot)
-        {
-            ASSERT_EQ (::lchown (file.getFullPathName().toRawUTF8(), 65534, 65534), 0);
-        }
-    }
-
-    mode_t modeOf (const juce::File& file)
-    {
-        struct stat info {};
-        ::stat (file.getFullPathName().toRawUTF8(), &info);
-        return info.st_mode & 07777;
-    }
-
-    struct RenderTests : public testing::Test
-    {
-        juce::TemporaryFile folderName;
-        juce::File folder { folderName.getFile() };
-
-        RenderTests()         { folder.createDirectory(); }
-        ~RenderTests() override { folder.deleteRecursively(); }
-    };
-}
 
 //==============================================================================
 TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)

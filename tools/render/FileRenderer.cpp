@@ -67,8 +67,7 @@ double FileRenderer::longestRingOutSeconds()
     // longest comb. About 34.4 s, then the tenth of a second of quiet.
     using namespace ReverbEngineLimits;
     constexpr double loudestOutput = 4096.0;
-    const auto roundTrips = std::log (loudestOutput / quietLevel) / -std::log (largestCombFeedback);
-    return roundTrips * (longestLeftCombSamples + stereoSpreadSamples) / tuningSampleRate + 0.1;
+    return combSecondsToFall (quietLevel / loudestOutput, longestRightCombSamples) + 0.1;
 }
 
 FileRenderer::FileRenderer (const RenderOptions& o)
