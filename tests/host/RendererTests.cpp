@@ -590,7 +590,8 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
         posix_spawn_file_actions_destroy (&files);
         posix_spawnattr_destroy (&attributes);
 
-        // Interrupted once the output is on its way.
+        // Interrupted once the output is on its way: the renderer's temporary
+        // file, ".aurelle-render-<random>.tmp" beside the output, has appeared.
         const auto started = juce::Time::getMillisecondCounter();
         while (folder.findChildFiles (juce::File::findFiles, false, ".aurelle-render-*").isEmpty()
                && juce::Time::getMillisecondCounter() - started < 60000)
