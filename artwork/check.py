@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: AGPL-3.0-or-later
 """Checks the rendered artwork in resources/ against what the editor relies on
 and what the largest window needs. Exit status 1 on any failure.
 

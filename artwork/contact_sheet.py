@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: AGPL-3.0-or-later
 """Contact sheet of the Aurelle Reverb artwork, laid out the way the editor
 draws it: floor stretched over the window, pedal (lamp on) fitted into 90 %
 of it, knobs on top. Writes into artwork/out/:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Aurelle Reverb - backdrop: dark stained wood boards with vertical grain.
 // The editor stretches the picture over the whole window, whose proportions
 // are fixed, so it is rendered in the window's own proportions and at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Aurelle Reverb - rotary knob filmstrip frame.
 // One frame per degree: clock 0..300 -> turned (clock - 150) degrees clockwise.
 // Seen straight from above; the camera and lights stay put while the knob turns,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Aurelle Reverb - the pedal, seen straight from above.
 // Declare=Lamp=0 renders the lamp dark, Declare=Lamp=1 lit.
 // The knobs are not part of this picture; only their printed scales are.

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: AGPL-3.0-or-later
 """Finishing passes for the Aurelle Reverb artwork renders.
 
 knob  SRC_DIR DST_DIR SCALE   downsample frames, add the contact shadow

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Re-renders the artwork into resources/ from the scenes in this folder, then
 # checks every picture there (check.py) and fails if one falls short.
 #   artwork/render.sh [all|knob|pedal|floor] [--draft]

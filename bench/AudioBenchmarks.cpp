@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // The audio thread's cost: processBlock of the processor against the bare
 // engine (juce::Reverb) running on identical input in the same run.
 

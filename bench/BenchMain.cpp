@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Runs the benchmarks, then prints the summary table that BENCHMARKS.md holds:
 // each figure beside its reference from the same run, their ratio and the
 // target, if the figure has one.

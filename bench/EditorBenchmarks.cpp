@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // What opening the window costs: the editor opened and painted once with the
 // image cache empty and full, beside decoding the embedded pictures alone;
 // a resize to the largest size; and the decoded pictures' memory.

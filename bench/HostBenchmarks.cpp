@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // What a host's plug-in scan and session load cost: loading the module,
 // making and destroying the processor, preparing it to play, and the bundle's
 // size on disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // What a host's scan does first with the module, and nothing more: loads it
 // (resolving every symbol now, as hosts do), enters it, takes its factory,
 // lets go and unloads it. Given no module, it loads nothing: the reference

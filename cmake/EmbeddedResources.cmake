@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # aurelle_embed_resources(TARGET NAMESPACE FILE...): compiles the files into
 # TARGET as constant arrays temp_binary_data_0 .. N-1 of NAMESPACE, declared
 # with their exact lengths in the header <NAMESPACE>.h. The files' names, one

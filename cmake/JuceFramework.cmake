@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Brings in JUCE 8, from the first of these sources that applies:
 #  1. -DAURELLE_JUCE_DIR=<path>: a JUCE 8.0.x source tree of your choice;
 #  2. .deps/juce: Debian's source package, which scripts/setup.sh fetches

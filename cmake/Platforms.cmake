@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Build settings for macOS and Windows, read before project() so that they
 # reach the compiler checks. These platforms are not built here.
 #  - macOS: one universal bundle for Intel and Apple silicon, for macOS 10.13

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Sanitizer builds: -DAURELLE_SANITIZERS=address,undefined (or thread) compiles
 # and links every target of this project with those checks. The checks stay
 # recoverable so that the suppression files in tests/sanitizers/ apply to the

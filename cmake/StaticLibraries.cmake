@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # libpng, libjpeg and zlib for a framework tree that lacks its own copies
 # (Debian's): the static, position-independent builds that
 # scripts/fetch-static-libs.sh makes in .deps/static-libs. Their symbols are

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # The project's own sources build without warnings at -Wall -Wextra, on top of
 # the framework's recommended warnings that the plug-in's code passes on.
 # -DAURELLE_WARNINGS_AS_ERRORS=ON (scripts/test.sh, so CI) makes a warning in

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Builds the benchmarks in Release in their own tree (build-bench), runs them
 # on a virtual X display (the editor needs one) and prints the summary table
 # that BENCHMARKS.md holds. Extra arguments go to the benchmark program, e.g.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Installs what the build needs (scripts/setup.sh) and configures a Release
 # build tree with Ninja, the one the other scripts then build in.
 #   scripts/configure.sh BUILD_DIR [CMAKE_ARGUMENTS...]

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Sourced by the fetch scripts: downloads Debian source packages through a
 # private apt configuration, so the machine's own apt setup is left untouched.
 # The mirror is the one this machine already uses for Debian.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Fetches JUCE 8 from Debian 13's source package and unpacks it with Debian's
 # patches applied (they strip the framework's own copies of libpng, libjpeg and
 # zlib, which scripts/fetch-static-libs.sh builds instead), then ours.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Builds zlib, libpng and libjpeg-turbo from Debian 12's source packages as
 # static, position-independent libraries with hidden symbols, installed in
 # DEST (include/, lib/, and each library's licence in licenses/). The plug-in's

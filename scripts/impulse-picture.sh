@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Draws docs/impulse-response.png: the reverb's answer to a single click at its
 # default settings with the dry signal off, as a waveform (gnuplot) over a
 # spectrogram (sox). Needs a built renderer and bundle (scripts/install.sh).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Installs those of the named Debian packages that are missing, through sudo
 # when not run as root. Says nothing when all are there.
 #   scripts/install-packages.sh PACKAGE...

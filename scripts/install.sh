@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Installs the build's dependencies, builds the VST3 plug-in in Release and
 # installs it in ~/.vst3, where Linux hosts look for VST3 plug-ins, and the
 # renderer's manual page in ~/.local/share/man/man1.

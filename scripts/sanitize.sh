@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Sanitizer and fuzz runs, after scripts/test.sh in CI:
 #  1. one clang build with AddressSanitizer and UndefinedBehaviorSanitizer (and
 #     libFuzzer's coverage), in which the unit and host tests run again;

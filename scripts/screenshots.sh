@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Writes docs/editor.png and docs/editor-off.png, the plug-in window at its
 # default size (283 x 500) drawn at twice its pixel density, and
 # docs/editor-largest.png, the window at its largest size (1200 x 2118).

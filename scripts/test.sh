@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Builds everything and runs every test through CTest. Tests that open windows
 # run on a virtual X display started here. Exits non-zero on any failure.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "AurelleReverb_1_0_0_BinaryData.h"
 #include "Pictures.h"
 

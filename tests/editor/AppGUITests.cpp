@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // The main panel: its layout, the knobs and the foot switch as the user works
 // them, and what it shows of the processor.
 

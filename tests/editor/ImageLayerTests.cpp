@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // The floor and the pedal: where the pedal is placed, and what each layer paints.
 
 #include "EditorHelpers.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // The filmstrip knob: which frame a value shows, how it is drawn, and that
 // all knobs share one decoded strip.
 

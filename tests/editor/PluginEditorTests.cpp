@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // The window: its size from the display, its limits and ratio, its pictures,
 // and what it draws at every size.
 

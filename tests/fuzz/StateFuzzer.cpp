@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Any bytes a project file may hold, restored into the processor: the next
 // block of full-scale noise must come out finite and bounded, and what is then
 // saved must be a valid state that restores to itself.

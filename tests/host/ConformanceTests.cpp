@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // How DAWs drive a VST3 effect, applied to the built bundle: the scan, the bus
 // layouts, every sample rate and block size, repeated and reordered
 // preparation, the host's bypass, the reported tail, and saved states from

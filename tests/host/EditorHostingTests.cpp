@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // The plug-in window as a DAW hosts it, with audio and state restores going
 // on in other threads, as they do in a session.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // aurelle-render, run as a user runs it, on files the tests write.
 
 #include "HostChecks.h"

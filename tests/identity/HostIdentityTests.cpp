@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Loads the built bundle's shared object the way a host scans it: dlopen,
 // ModuleEntry, GetPluginFactory, then the factory's own answers through the
 // VST3 interfaces; and unloads it as a host does. No JUCE code is linked into

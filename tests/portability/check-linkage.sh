@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Reads what a built binary asks of the system that loads it, from its dynamic
 # section, and fails when it needs a library outside the allow-list, or a
 # symbol version newer than the floor of its library (glibc, libstdc++,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // A session in miniature: the user turns knobs and stamps on the foot switch
 // in the window, the host saves and restores the project, and audio runs,
 // all at once. Under ThreadSanitizer any data race between them fails the run.

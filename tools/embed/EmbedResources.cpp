@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Turns picture files into constant byte arrays compiled into the plug-in.
 //
 //   EmbedResources header OUT.h OUT_TABLE.cpp NAMESPACE FILE...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 #include "RewrittenInputStream.h"
 
 RewrittenInputStream::RewrittenInputStream (std::unique_ptr<juce::InputStream> s, std::vector<AudioFileHeader::Rewrite> r)

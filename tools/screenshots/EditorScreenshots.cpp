@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: AGPL-3.0-or-later
 // Writes pictures of the plug-in window: at its default size with the reverb
 // on and with the reverb off, drawn at SCALE times the pixel density, and at
 // its largest size with the reverb on, at its own pixel density.
