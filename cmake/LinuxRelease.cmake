@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # What the Linux release asks of a user's system, and how its module is finished.
 #
 # The module and the renderer may need only these shared libraries, which every
@@ -56,9 +57,12 @@ endfunction()
 
 # aurelle_add_release_archive(MODULE_TARGET RENDERER_TARGET): the download,
 # dist/AurelleReverb-<version>-linux-x86_64.tar.gz in the build tree, remade
-# whenever either binary changes. Unpacked into ~/.vst3 it gives the bundle,
-# and beside it a folder "Aurelle Reverb" with the renderer, its manual page,
-# INSTALL.txt, the third-party notices and SHA256SUMS. Sets AURELLE_RELEASE_ARCHIVE to its path.
+# whenever either binary changes, with its checksum beside it. Unpacked into
+# ~/.vst3 it gives the bundle, and beside it a folder "Aurelle Reverb" with the
+# renderer, its manual page, INSTALL.txt, LICENSE, the third-party notices and
+# SHA256SUMS. Sets AURELLE_RELEASE_ARCHIVE to its path, and
+# AURELLE_RELEASE_ARCHIVE_COMMAND to the command that packs it, with @STAGE@ and
+# @OUT@ standing for where it stages and writes.
 # Made from release builds of the default set-up only (not sanitizer builds).
 function(aurelle_add_release_archive module renderer)
     if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS)
@@ -73,48 +77,105 @@ function(aurelle_add_release_archive module renderer)
     set(AURELLE_ARCHIVE_NAME "${name}")
     configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/INSTALL.txt.in" "${texts}/INSTALL.txt" @ONLY)
     _aurelle_write_notices("${texts}/THIRD-PARTY-NOTICES.txt")
+    set(licence "${CMAKE_SOURCE_DIR}/LICENSE")
+
+    set(command ${CMAKE_COMMAND}
+        "-DMODULE=$<TARGET_FILE:${module}>"
+        "-DRENDERER=$<TARGET_FILE:${renderer}>"
+        "-DTEXTS=${texts}/INSTALL.txt$<SEMICOLON>${licence}$<SEMICOLON>${texts}/THIRD-PARTY-NOTICES.txt$<SEMICOLON>${manual}"
+        "-DEPOCH=${AURELLE_SOURCE_DATE_EPOCH}"
+        "-DSTAGE=@STAGE@"
+        "-DARCHIVE=@OUT@"
+        -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake")
+    _aurelle_place(build_command "${CMAKE_BINARY_DIR}/release/stage" "${archive}" ${command})
 
     add_custom_command(OUTPUT "${archive}"
-        COMMAND ${CMAKE_COMMAND}
-            "-DMODULE=$<TARGET_FILE:${module}>"
-            "-DRENDERER=$<TARGET_FILE:${renderer}>"
-            "-DTEXTS=${texts}/INSTALL.txt;${texts}/THIRD-PARTY-NOTICES.txt;${manual}"
-            "-DSTAGE=${CMAKE_BINARY_DIR}/release/stage"
-            "-DARCHIVE=${archive}"
-            -P "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
-        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${texts}/THIRD-PARTY-NOTICES.txt" "${manual}"
+        COMMAND ${build_command}
+        BYPRODUCTS "${archive}.sha256"
+        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${licence}" "${texts}/THIRD-PARTY-NOTICES.txt" "${manual}"
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
         COMMENT "Packing ${name}.tar.gz"
         VERBATIM)
     add_custom_target(AurelleReverb_Archive ALL DEPENDS "${archive}")
     set(AURELLE_RELEASE_ARCHIVE "${archive}" PARENT_SCOPE)
+    set(AURELLE_RELEASE_ARCHIVE_COMMAND ${command} PARENT_SCOPE)
 endfunction()
 
-# The licences of what the binaries carry: the framework and the code it
-# compiles in, the static libraries, and the renderer's audio codecs (linked
-# from Debian's static archives, whose licences Debian installs beside them).
-function(_aurelle_write_notices file)
+# aurelle_add_debian_package(MODULE_TARGET RENDERER_TARGET): the Debian
+# package, dist/<package>_<version>_amd64.deb in the build tree, with its
+# checksum beside it (cmake/release/write-package.sh says what goes where).
+# Sets AURELLE_DEBIAN_PACKAGE to its path and AURELLE_DEBIAN_PACKAGE_COMMAND as
+# for the archive. Release builds of the default set-up only.
+function(aurelle_add_debian_package module renderer)
+    if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS)
+        return()
+    endif()
+
+    set(AURELLE_PACKAGE_NAME aurelle-reverb)
+    set(debian "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/debian")
+    set(texts "${CMAKE_BINARY_DIR}/release/debian")
+    set(package "${CMAKE_BINARY_DIR}/dist/${AURELLE_PACKAGE_NAME}_${PROJECT_VERSION}_amd64.deb")
+    set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/write-package.sh")
+    set(manual "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
+
+    configure_file("${debian}/control.in" "${texts}/control" @ONLY)
+    _aurelle_write_debian_copyright("${texts}/copyright")
+
+    set(command "${script}" "${AURELLE_SOURCE_DATE_EPOCH}" "$<TARGET_FILE:${module}>" "$<TARGET_FILE:${renderer}>"
+        "${manual}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
+        @STAGE@ @OUT@)
+    _aurelle_place(build_command "${CMAKE_BINARY_DIR}/release/package" "${package}" ${command})
+
+    add_custom_command(OUTPUT "${package}"
+        COMMAND ${build_command}
+        BYPRODUCTS "${package}.sha256"
+        DEPENDS ${module} ${renderer} "${script}" "${manual}" "${texts}/control" "${texts}/copyright"
+                "${debian}/changelog" "${debian}/lintian-overrides"
+        COMMENT "Packing ${AURELLE_PACKAGE_NAME}_${PROJECT_VERSION}_amd64.deb"
+        VERBATIM)
+    add_custom_target(AurelleReverb_Package ALL DEPENDS "${package}")
+    set(AURELLE_DEBIAN_PACKAGE "${package}" PARENT_SCOPE)
+    set(AURELLE_DEBIAN_PACKAGE_COMMAND ${command} PARENT_SCOPE)
+endfunction()
+
+# _aurelle_place(RESULT STAGE OUT COMMAND...): COMMAND with @STAGE@ and @OUT@ filled in.
+function(_aurelle_place result stage out)
+    set(command ${ARGN})
+    list(TRANSFORM command REPLACE "@STAGE@" "${stage}")
+    list(TRANSFORM command REPLACE "@OUT@" "${out}")
+    set(${result} ${command} PARENT_SCOPE)
+endfunction()
+
+# What the binaries carry besides the project's own code, with their licences:
+# the framework and the code it compiles in, the static libraries, and the
+# renderer's audio codecs (linked from Debian's static archives, whose licences
+# Debian installs beside them). Entries: title, short name, licence file.
+function(_aurelle_third_party result)
     set(juce "${AURELLE_JUCE_DIR}/modules")
     set(licences "${AURELLE_STATIC_LIBS_DIR}/licenses")
-    set(notices
-        "JUCE 8, the framework (plug-in and renderer)" "${AURELLE_JUCE_DIR}/LICENSE.md"
-        "Steinberg VST3 SDK, in JUCE (plug-in and renderer)" "${juce}/juce_audio_processors/format_types/VST3_SDK/LICENSE.txt"
-        "HarfBuzz, in JUCE (plug-in and renderer)" "${juce}/juce_graphics/fonts/harfbuzz/COPYING"
-        "SheenBidi, in JUCE (plug-in and renderer)" "${juce}/juce_graphics/unicode/sheenbidi/LICENSE"
-        "zlib (plug-in and renderer)" "${licences}/zlib.txt"
-        "libpng (plug-in and renderer)" "${licences}/libpng.txt"
+    set(${result}
+        "JUCE 8, the framework (plug-in and renderer)" JUCE "${AURELLE_JUCE_DIR}/LICENSE.md"
+        "Steinberg VST3 SDK, in JUCE (plug-in and renderer)" VST3-SDK "${juce}/juce_audio_processors/format_types/VST3_SDK/LICENSE.txt"
+        "HarfBuzz, in JUCE (plug-in and renderer)" HarfBuzz "${juce}/juce_graphics/fonts/harfbuzz/COPYING"
+        "SheenBidi, in JUCE (plug-in and renderer)" Apache-2.0 "${juce}/juce_graphics/unicode/sheenbidi/LICENSE"
+        "zlib (plug-in and renderer)" zlib "${licences}/zlib.txt"
+        "libpng (plug-in and renderer)" libpng "${licences}/libpng.txt"
         "libjpeg-turbo (plug-in and renderer). This software is based in part on the work of the Independent JPEG Group."
-            "${licences}/libjpeg-turbo.txt"
-        "FLAC (renderer)" "/usr/share/doc/libflac-dev/copyright"
-        "Ogg (renderer)" "/usr/share/doc/libogg-dev/copyright"
-        "Vorbis (renderer)" "/usr/share/doc/libvorbis-dev/copyright")
+            libjpeg-turbo "${licences}/libjpeg-turbo.txt"
+        "FLAC (renderer)" FLAC "/usr/share/doc/libflac-dev/copyright"
+        "Ogg (renderer)" Ogg "/usr/share/doc/libogg-dev/copyright"
+        "Vorbis (renderer)" Vorbis "/usr/share/doc/libvorbis-dev/copyright"
+        PARENT_SCOPE)
+endfunction()
 
+function(_aurelle_write_notices file)
+    _aurelle_third_party(notices)
     set(text "Aurelle Reverb ${PROJECT_VERSION} contains the following third-party software.\n")
     string(REPEAT "=" 72 rule)
     list(LENGTH notices count)
     math(EXPR last "${count} - 1")
-    foreach(i RANGE 0 ${last} 2)
-        math(EXPR j "${i} + 1")
+    foreach(i RANGE 0 ${last} 3)
+        math(EXPR j "${i} + 2")
         list(GET notices ${i} title)
         list(GET notices ${j} licence)
         file(READ "${licence}" licence_text)
@@ -122,4 +183,66 @@ function(_aurelle_write_notices file)
         set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${licence}")
     endforeach()
     file(WRITE "${file}" "${text}")
+endfunction()
+
+# The package's copyright file, in Debian's machine-readable format: the
+# project's own code under AGPL-3+, and the two binaries under that and the
+# terms of everything they compile in, each licence's text in full unless
+# Debian keeps it in /usr/share/common-licenses.
+function(_aurelle_write_debian_copyright file)
+    _aurelle_third_party(notices)
+    set(names "")
+    set(licences "")
+    list(LENGTH notices count)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE 0 ${last} 3)
+        math(EXPR k "${i} + 1")
+        math(EXPR j "${i} + 2")
+        list(GET notices ${i} title)
+        list(GET notices ${k} name)
+        list(GET notices ${j} licence)
+        list(APPEND names "${name}")
+        if(EXISTS "/usr/share/common-licenses/${name}")
+            # Debian keeps this text on every system: name it, as Debian's policy asks.
+            set(paragraph "License: ${name}\n ${title}\n .\n On Debian systems, the full text of this licence is in\n /usr/share/common-licenses/${name}.\n")
+        else()
+            _aurelle_copyright_paragraph("${name}" "${title}" "${licence}" paragraph)
+        endif()
+        string(APPEND licences "\n${paragraph}")
+    endforeach()
+    list(JOIN names " and " third_party)
+    _aurelle_copyright_paragraph("AGPL-3+" "" "${CMAKE_SOURCE_DIR}/LICENSE" own)
+
+    file(WRITE "${file}" "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Aurelle Reverb
+Upstream-Contact: CorvaneAudio <support@corvaneaudio.com>
+Source: https://www.corvaneaudio.com
+
+Files: *
+Copyright: 2026 CorvaneAudio
+License: AGPL-3+
+
+Files: usr/lib/vst3/* usr/bin/aurelle-render
+Copyright: 2026 CorvaneAudio, and the authors of the software below
+License: AGPL-3+ and ${third_party}
+Comment: The plug-in and the renderer compile in the framework they are built
+ on and the libraries below, each under its own terms; FLAC, Ogg and Vorbis
+ are in the renderer only.
+
+${own}${licences}")
+endfunction()
+
+# A stand-alone License paragraph: the name, then the text indented by one
+# space, with " ." for an empty line.
+function(_aurelle_copyright_paragraph name title licence result)
+    file(READ "${licence}" text)
+    if(title)
+        set(text "${title}\n\n${text}")
+    endif()
+    string(REGEX REPLACE "[ \t\r]+\n" "\n" text "${text}")
+    string(STRIP "${text}" text)
+    string(REPLACE "\n" "\n " text "${text}")
+    string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+    string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+    set(${result} "License: ${name}\n ${text}\n" PARENT_SCOPE)
 endfunction()

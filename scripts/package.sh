@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Builds the plug-in and the renderer in Release and writes the download,
-# dist/AurelleReverb-<version>-linux-x86_64.tar.gz: unpacked into ~/.vst3 it
-# installs the plug-in (INSTALL.txt inside says how). The binaries' symbols stay
-# in build/symbols/, for reading crash reports.
+# SPDX-License-Identifier: AGPL-3.0-or-later
+# Builds the plug-in and the renderer in Release and writes the downloads to
+# dist/, each with its checksum beside it (<file>.sha256):
+#   AurelleReverb-<version>-linux-x86_64.tar.gz  unpacked into ~/.vst3 it
+#       installs the plug-in (INSTALL.txt inside says how);
+#   aurelle-reverb_<version>_amd64.deb           the Debian package.
+# Both are reproducible: the same commit packs into the same bytes
+# (scripts/check-reproducible.sh checks a whole second build). The binaries'
+# symbols stay in build/symbols/, for reading crash reports.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,10 +15,10 @@ build="$root/build"
 
 "$root/scripts/configure.sh" "$build"
 rm -rf "$build/dist"
-cmake --build "$build" --target AurelleReverb_Archive
+cmake --build "$build" --target AurelleReverb_Archive AurelleReverb_Package
 
 mkdir -p "$root/dist"
-for archive in "$build"/dist/*.tar.gz; do
-    cp "$archive" "$root/dist/"
-    echo "Archive: $root/dist/$(basename "$archive")"
+for download in "$build"/dist/*.tar.gz "$build"/dist/*.deb; do
+    cp "$download" "$download.sha256" "$root/dist/"
+    echo "$root/dist/$(basename "$download")"
 done

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Installs what building and testing the plug-in needs: Debian packages (only
 # the missing ones), the JUCE source and the static image and zip libraries
 # built from source. Safe to run again: a second run changes nothing and takes
@@ -19,6 +20,8 @@ packages=(
     # sanitizer builds and the fuzzer (clang with its runtimes); the demo clip and pictures;
     # MP3 files for the renderer's tests, made by sox as users make them
     clang libclang-rt-14-dev sox libsox-fmt-mp3 gnuplot-nox
+    # the Debian package's checks (cmake/release/debian/)
+    lintian
     # metric-compatible stand-in for Arial, which the web link asks for
     fonts-liberation2 fontconfig
 )

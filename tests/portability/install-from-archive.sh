@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
 # Installs the release archive as its INSTALL.txt says, into an empty home
 # folder, and uses it from there: the bundle through the host tests' VST3
 # hosting (all of them but the renderer's, which run the build's renderer), and
@@ -21,7 +22,7 @@ unset LD_LIBRARY_PATH
 bundle="$HOME/.vst3/Aurelle Reverb.vst3"
 side="$HOME/.vst3/Aurelle Reverb"
 for f in "$bundle/Contents/x86_64-linux/Aurelle Reverb.so" "$side/aurelle-render" "$side/aurelle-render.1" "$side/INSTALL.txt" \
-         "$side/THIRD-PARTY-NOTICES.txt" "$side/SHA256SUMS"; do
+         "$side/LICENSE" "$side/THIRD-PARTY-NOTICES.txt" "$side/SHA256SUMS"; do
     [ -s "$f" ] || { echo "FAIL: the archive has no ${f#"$HOME/.vst3/"}"; exit 1; }
 done
 

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: AGPL-3.0-or-later
+# Checks the Debian package as a user's system and Debian's tools meet it: its
+# files, their modes and owners; its fields, and dependencies only on the
+# libraries the release allows; lintian (errors and warnings fail, except the
+# overrides it carries); unpacked into a scratch folder with no ~/.vst3, its
+# renderer finds its own bundle through ../lib/vst3 and renders; no binary in
+# it names a folder of the machine that built it.
+#
+# usage: check-package.sh PACKAGE VERSION SCRATCH SOURCE_DIR BUILD_DIR
+set -euo pipefail
+
+package=$1 version=$2 scratch=$3 source_dir=$4 build_dir=$5
+fail() { echo "FAIL: $*"; exit 1; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch/home"
+
+field() { dpkg-deb --field "$package" "$1"; }
+[ "$(field Package)" = aurelle-reverb ] || fail "package name $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "version $(field Version), the project's is $version"
+[ "$(field Architecture)" = amd64 ] || fail "architecture $(field Architecture)"
+
+# Depends: exactly the allowed shared libraries' packages, glibc at most the floor.
+depends=$(field Depends)
+names=$(tr ',' '\n' <<< "$depends" | sed -E 's/^ *//; s/ .*//' | sort | tr '\n' ' ')
+[ "$names" = "libc6 libfontconfig1 libfreetype6 libgcc-s1 libstdc++6 " ] || fail "Depends: $depends"
+glibc=$(sed -nE 's/.*libc6 \(>= ([0-9.]+)\).*/\1/p' <<< "$depends")
+dpkg --compare-versions "$glibc" le 2.35 || fail "asks for glibc $glibc: $depends"
+
+# Files, modes and owners, in the order dpkg-deb lists them.
+listing=$(dpkg-deb --contents "$package" | awk '{ $3 = $4 = $5 = ""; print }' | sed -E 's/ +/ /g')
+doc=usr/share/doc/aurelle-reverb
+module="usr/lib/vst3/Aurelle Reverb.vst3/Contents/x86_64-linux/Aurelle Reverb.so"
+expected="drwxr-xr-x root/root ./
+drwxr-xr-x root/root ./usr/
+drwxr-xr-x root/root ./usr/bin/
+-rwxr-xr-x root/root ./usr/bin/aurelle-render
+drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/vst3/
+drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/
+drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/
+drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/Resources/
+-rw-r--r-- root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/Resources/moduleinfo.json
+drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/x86_64-linux/
+-rw-r--r-- root/root ./$module
+drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/doc/
+drwxr-xr-x root/root ./$doc/
+-rw-r--r-- root/root ./$doc/changelog.gz
+-rw-r--r-- root/root ./$doc/copyright
+drwxr-xr-x root/root ./usr/share/lintian/
+drwxr-xr-x root/root ./usr/share/lintian/overrides/
+-rw-r--r-- root/root ./usr/share/lintian/overrides/aurelle-reverb
+drwxr-xr-x root/root ./usr/share/man/
+drwxr-xr-x root/root ./usr/share/man/man1/
+-rw-r--r-- root/root ./usr/share/man/man1/aurelle-render.1.gz"
+diff <(echo "$expected") <(echo "$listing") > "$scratch/listing.diff" \
+    || { cat "$scratch/listing.diff"; fail "the package's files differ from the list above (< expected, > found)"; }
+
+lintian --fail-on error,warning "$package" || fail "lintian"
+
+# Unpacked anywhere, the renderer finds the bundle beside it in ../lib/vst3.
+dpkg-deb --extract "$package" "$scratch/root"
+for binary in "$scratch/root/usr/bin/aurelle-render" "$scratch/root/$module"; do
+    for folder in "$source_dir" "$build_dir"; do
+        ! grep -q --fixed-strings "$folder" "$binary" || fail "${binary#"$scratch/root/"} names $folder"
+    done
+done
+sox -n -r 44100 -c 2 -b 16 "$scratch/dry.wav" synth 0.2 pluck A3 gain -3
+HOME="$scratch/home" "$scratch/root/usr/bin/aurelle-render" "$scratch/dry.wav" "$scratch/wet.wav" 2> "$scratch/render.log" \
+    || { cat "$scratch/render.log"; fail "the unpacked renderer did not render"; }
+[ "$(soxi -s "$scratch/wet.wav")" -gt "$(soxi -s "$scratch/dry.wav")" ] || fail "the rendered clip has no reverb tail"
+echo "package checked: $(basename "$package"), Depends: $depends"
