@@ -12,6 +12,8 @@
 # first. Only a git checkout has a commit time; outside one, the time of
 # configuring stands in.
 
+include(${CMAKE_CURRENT_LIST_DIR}/ProjectDirectories.cmake)
+
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}=.")
 string(FIND "${CMAKE_BINARY_DIR}/" "${CMAKE_SOURCE_DIR}/" build_inside_source)
 if(NOT build_inside_source EQUAL 0)
@@ -36,20 +38,10 @@ string(TIMESTAMP AURELLE_BUILD_YEAR "%Y" UTC)
 string(TIMESTAMP AURELLE_BUILD_TIME "%H:%M:%S" UTC)
 string(REGEX REPLACE "^0" " " AURELLE_BUILD_DAY "${AURELLE_BUILD_DAY}")
 
-function(_aurelle_directories_below directory result)
-    set(directories "${directory}")
-    get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
-    foreach(subdirectory IN LISTS subdirectories)
-        _aurelle_directories_below("${subdirectory}" below)
-        list(APPEND directories ${below})
-    endforeach()
-    set(${result} ${directories} PARENT_SCOPE)
-endfunction()
-
 # Source file settings belong to the folder of each target compiling the file,
 # so they are set in every folder once the whole project has been described.
 function(_aurelle_stamp_commit_time)
-    _aurelle_directories_below("${PROJECT_SOURCE_DIR}" directories)
+    aurelle_directories_below("${PROJECT_SOURCE_DIR}" directories)
     set_source_files_properties("${AURELLE_JUCE_DIR}/modules/juce_core/juce_core_CompilationTime.cpp"
         DIRECTORY ${directories}
         PROPERTIES

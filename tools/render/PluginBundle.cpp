@@ -17,11 +17,17 @@ juce::Array<juce::File> PluginBundle::searchPath()
     const auto programFolder = program.getParentDirectory();
     const auto name = fileName();
 
-    return { programFolder.getSiblingFile (name),
-             programFolder.getSiblingFile ("lib").getChildFile ("vst3").getChildFile (name),
-             juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name),
-             juce::File ("/usr/local/lib/vst3").getChildFile (name),
-             juce::File ("/usr/lib/vst3").getChildFile (name) };
+    // Installed in /usr/bin, ../lib/vst3 is /usr/lib/vst3: each place is named once.
+    juce::Array<juce::File> places;
+
+    for (const auto& place : { programFolder.getSiblingFile (name),
+                               programFolder.getSiblingFile ("lib").getChildFile ("vst3").getChildFile (name),
+                               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name),
+                               juce::File ("/usr/local/lib/vst3").getChildFile (name),
+                               juce::File ("/usr/lib/vst3").getChildFile (name) })
+        places.addIfNotAlreadyThere (place);
+
+    return places;
 }
 
 juce::Result PluginBundle::find (const std::optional<juce::File>& given, juce::File& bundle)
