@@ -36,17 +36,49 @@ namespace RenderRuns
         return result;
     }
 
+    /** The built renderer and bundle, copied where any user may read them: a test
+        that runs the renderer as another user must not depend on where the
+        checkout lies (a clone in a folder only its owner may enter, as
+        mktemp -d makes, is out of that user's reach). Made once per process.
+    */
+    struct ReadableCopies
+    {
+        juce::TemporaryFile folderName;
+        juce::File folder { folderName.getFile() };
+        juce::File renderer { folder.getChildFile ("aurelle-render") };
+        juce::File bundle { folder.getChildFile (juce::File (PluginHost::bundlePath()).getFileName()) };
+
+        ReadableCopies()
+        {
+            folder.createDirectory();
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+            juce::File (AURELLE_RENDER).copyFileTo (renderer);
+            renderer.setExecutePermission (true);
+            juce::File (PluginHost::bundlePath()).copyDirectoryTo (bundle);
+        }
+
+        ~ReadableCopies() { folder.deleteRecursively(); }
+
+        static const ReadableCopies& get()
+        {
+            static const ReadableCopies copies;
+            return copies;
+        }
+    };
+
     /** Runs the renderer with these arguments, and the built bundle unless they name
-        one, after the given command if any (to run it as another user, or elsewhere).
+        one, after the given command if any (to run it as another user, which
+        then runs the readable copies).
     */
     inline Run render (const juce::StringArray& args, const juce::StringArray& runner = {})
     {
+        const auto otherUser = ! runner.isEmpty();
         auto command = runner;
-        command.add (AURELLE_RENDER);
+        command.add (otherUser ? ReadableCopies::get().renderer.getFullPathName() : juce::String (AURELLE_RENDER));
         command.addArray (args);
 
         if (! args.contains ("--plugin"))
-            command.addArray ({ "--plugin", PluginHost::bundlePath() });
+            command.addArray ({ "--plugin", otherUser ? ReadableCopies::get().bundle.getFullPathName() : PluginHost::bundlePath() });
 
         return run (command);
     }
