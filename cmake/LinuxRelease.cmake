@@ -27,6 +27,9 @@ set(AURELLE_GLIBCXX_FLOOR 3.4.30)
 set(AURELLE_CXXABI_FLOOR 1.3.13)
 set(AURELLE_LIBGCC_FLOOR 12.0.0)
 
+# The renderer's manual page, which both downloads carry.
+set(AURELLE_RENDERER_MANUAL "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
+
 # aurelle_export_entry_points_only(MODULE_TARGET): the module exports its VST3
 # entry points and nothing else (ModuleExports.map says why).
 function(aurelle_export_entry_points_only target)
@@ -72,7 +75,6 @@ function(aurelle_add_release_archive module renderer)
     set(name "AurelleReverb-${PROJECT_VERSION}-linux-x86_64")
     set(archive "${CMAKE_BINARY_DIR}/dist/${name}.tar.gz")
     set(texts "${CMAKE_BINARY_DIR}/release")
-    set(manual "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
 
     set(AURELLE_ARCHIVE_NAME "${name}")
     configure_file("${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/INSTALL.txt.in" "${texts}/INSTALL.txt" @ONLY)
@@ -82,7 +84,7 @@ function(aurelle_add_release_archive module renderer)
     set(command ${CMAKE_COMMAND}
         "-DMODULE=$<TARGET_FILE:${module}>"
         "-DRENDERER=$<TARGET_FILE:${renderer}>"
-        "-DTEXTS=${texts}/INSTALL.txt$<SEMICOLON>${licence}$<SEMICOLON>${texts}/THIRD-PARTY-NOTICES.txt$<SEMICOLON>${manual}"
+        "-DTEXTS=${texts}/INSTALL.txt$<SEMICOLON>${licence}$<SEMICOLON>${texts}/THIRD-PARTY-NOTICES.txt$<SEMICOLON>${AURELLE_RENDERER_MANUAL}"
         "-DEPOCH=${AURELLE_SOURCE_DATE_EPOCH}"
         "-DSTAGE=@STAGE@"
         "-DARCHIVE=@OUT@"
@@ -92,7 +94,7 @@ function(aurelle_add_release_archive module renderer)
     add_custom_command(OUTPUT "${archive}"
         COMMAND ${build_command}
         BYPRODUCTS "${archive}.sha256"
-        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${licence}" "${texts}/THIRD-PARTY-NOTICES.txt" "${manual}"
+        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${licence}" "${texts}/THIRD-PARTY-NOTICES.txt" "${AURELLE_RENDERER_MANUAL}"
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
         COMMENT "Packing ${name}.tar.gz"
         VERBATIM)
@@ -116,20 +118,19 @@ function(aurelle_add_debian_package module renderer)
     set(texts "${CMAKE_BINARY_DIR}/release/debian")
     set(package "${CMAKE_BINARY_DIR}/dist/${AURELLE_PACKAGE_NAME}_${PROJECT_VERSION}_amd64.deb")
     set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/write-package.sh")
-    set(manual "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
 
     configure_file("${debian}/control.in" "${texts}/control" @ONLY)
     _aurelle_write_debian_copyright("${texts}/copyright")
 
     set(command "${script}" "${AURELLE_SOURCE_DATE_EPOCH}" "$<TARGET_FILE:${module}>" "$<TARGET_FILE:${renderer}>"
-        "${manual}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
+        "${AURELLE_RENDERER_MANUAL}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
         @STAGE@ @OUT@)
     _aurelle_place(build_command "${CMAKE_BINARY_DIR}/release/package" "${package}" ${command})
 
     add_custom_command(OUTPUT "${package}"
         COMMAND ${build_command}
         BYPRODUCTS "${package}.sha256"
-        DEPENDS ${module} ${renderer} "${script}" "${manual}" "${texts}/control" "${texts}/copyright"
+        DEPENDS ${module} ${renderer} "${script}" "${AURELLE_RENDERER_MANUAL}" "${texts}/control" "${texts}/copyright"
                 "${debian}/changelog" "${debian}/lintian-overrides"
         COMMENT "Packing ${AURELLE_PACKAGE_NAME}_${PROJECT_VERSION}_amd64.deb"
         VERBATIM)
@@ -242,6 +243,7 @@ function(_aurelle_copyright_paragraph name title licence result)
     string(REGEX REPLACE "[ \t\r]+\n" "\n" text "${text}")
     string(STRIP "${text}" text)
     string(REPLACE "\n" "\n " text "${text}")
+    # Twice: in a run of empty lines, neighbours share a line end, so one pass marks every other one.
     string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
     string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
     set(${result} "License: ${name}\n ${text}\n" PARENT_SCOPE)

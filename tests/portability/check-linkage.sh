@@ -8,17 +8,21 @@
 # --exports, the binary must export exactly the symbols named, none of them of
 # the "unique" kind: everything else it carries (the static libraries, the C++
 # library's template code and type information) stays hidden from the host.
+# With --no-path (once per folder), no byte of the binary may spell out that
+# folder: the checkout and the build tree, which a user's machine does not have.
 #
 # usage: check-linkage.sh BINARY --allow "LIB..." --floor "PREFIX_VERSION..." [--exports "SYMBOL..."]
+#                         [--no-path FOLDER]...
 set -euo pipefail
 
 binary=$1; shift
-allowed="" floors="" exports="" check_exports=false
+allowed="" floors="" exports="" check_exports=false no_paths=()
 while [ $# -gt 0 ]; do
     case $1 in
         --allow) allowed=$2 ;;
         --floor) floors=$2 ;;
         --exports) exports=$2; check_exports=true ;;
+        --no-path) no_paths+=("$2") ;;
         *) echo "check-linkage: unknown option $1" >&2; exit 2 ;;
     esac
     shift 2
@@ -40,6 +44,10 @@ done
 while read -r path; do
     fail "carries the library search path $path"
 done < <(echo "$dynamic" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\1 \2/p')
+
+for folder in "${no_paths[@]}"; do
+    ! grep -q -a -F -- "$folder" "$binary" || fail "holds the path $folder of the machine that built it"
+done
 
 # The versions it requires, from the version-needs section: "Name: GLIBC_2.34".
 required=$(readelf --version-info --wide "$binary" \

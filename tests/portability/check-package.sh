@@ -4,13 +4,14 @@
 # files, their modes and owners; its fields, and dependencies only on the
 # libraries the release allows; lintian (errors and warnings fail, except the
 # overrides it carries); unpacked into a scratch folder with no ~/.vst3, its
-# renderer finds its own bundle through ../lib/vst3 and renders; no binary in
-# it names a folder of the machine that built it.
+# renderer finds its own bundle through ../lib/vst3 and renders. (Its binaries
+# are the build's; that they name no folder of the machine that built them,
+# the linkage tests check.)
 #
-# usage: check-package.sh PACKAGE VERSION SCRATCH SOURCE_DIR BUILD_DIR
+# usage: check-package.sh PACKAGE VERSION SCRATCH
 set -euo pipefail
 
-package=$1 version=$2 scratch=$3 source_dir=$4 build_dir=$5
+package=$1 version=$2 scratch=$3
 fail() { echo "FAIL: $*"; exit 1; }
 
 rm -rf "$scratch"
@@ -62,11 +63,6 @@ lintian --fail-on error,warning "$package" || fail "lintian"
 
 # Unpacked anywhere, the renderer finds the bundle beside it in ../lib/vst3.
 dpkg-deb --extract "$package" "$scratch/root"
-for binary in "$scratch/root/usr/bin/aurelle-render" "$scratch/root/$module"; do
-    for folder in "$source_dir" "$build_dir"; do
-        ! grep -q --fixed-strings "$folder" "$binary" || fail "${binary#"$scratch/root/"} names $folder"
-    done
-done
 sox -n -r 44100 -c 2 -b 16 "$scratch/dry.wav" synth 0.2 pluck A3 gain -3
 HOME="$scratch/home" "$scratch/root/usr/bin/aurelle-render" "$scratch/dry.wav" "$scratch/wet.wav" 2> "$scratch/render.log" \
     || { cat "$scratch/render.log"; fail "the unpacked renderer did not render"; }

@@ -6,12 +6,13 @@
 # the archive's renderer on a short clip, finding the bundle where it went. No
 # LD_LIBRARY_PATH: only the system's own libraries can serve them. Then the
 # archive unpacked into another folder, with no ~/.vst3: its renderer uses the
-# bundle beside it, and names no folder of the machine that built it.
+# bundle beside it. (That the binaries name no folder of the machine that
+# built them, the linkage tests check.)
 #
-# usage: install-from-archive.sh ARCHIVE HOST_TESTS SCRATCH_HOME SOURCE_DIR BUILD_DIR
+# usage: install-from-archive.sh ARCHIVE HOST_TESTS SCRATCH_HOME
 set -euo pipefail
 
-archive=$1 host_tests=$2 home=$3 source_dir=$4 build_dir=$5
+archive=$1 host_tests=$2 home=$3
 
 rm -rf "$home"
 mkdir -p "$home/.vst3"
@@ -47,7 +48,4 @@ renderer="$elsewhere/Aurelle Reverb/aurelle-render"
 found=$(HOME="$home/empty-home" "$renderer" --version | sed -n 2p)
 [[ $found == *"($elsewhere/Aurelle Reverb.vst3)" ]] || { echo "FAIL: unpacked elsewhere, the renderer uses: $found"; exit 1; }
 HOME="$home/empty-home" "$renderer" "$home/dry.wav" "$home/wet-elsewhere.wav" --wet 0.5 > /dev/null
-for folder in "$source_dir" "$build_dir"; do
-    ! grep -q -a -F "$folder" "$renderer" || { echo "FAIL: the renderer holds the build machine's path $folder"; exit 1; }
-done
-echo "Unpacked elsewhere: the renderer uses the bundle beside it ($found), and holds no path of this machine"
+echo "Unpacked elsewhere: the renderer uses the bundle beside it ($found)"
