@@ -1107,6 +1107,17 @@ TEST_F (RenderTests, TheManPageDocumentsEveryOptionOfTheHelp)
                optionsIn (help));
     EXPECT_GE (optionsIn (help).size(), 12);
 
+    // Each setting's default as the plug-in has it.
+    for (const auto& row : settingsTable)
+    {
+        if (row.isSwitch())
+            continue;
+
+        const auto entry = manPage.fromFirstOccurrenceOf ("\\-\\-" + juce::String (row.renderOption).replace ("-", "\\-") + "=", false, false)
+                                  .upToFirstOccurrenceOf (".TP", false, false);
+        EXPECT_TRUE (entry.contains ("(default " + juce::String (row.defaultValue))) << row.renderOption << ": " << entry;
+    }
+
     // Without a warning from the formatter.
     const auto formatted = run ({ "groff", "-man", "-ww", "-z", AURELLE_MAN_PAGE });
     EXPECT_EQ (formatted.exitCode, 0);
