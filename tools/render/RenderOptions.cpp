@@ -36,7 +36,7 @@ namespace
         { dryCode, "dry", &RenderOptions::dryLevel, &SavedState::dryLevel,
           "level of the input, 0.5 being unity gain" },
         { widthCode, "width", &RenderOptions::width, &SavedState::width,
-          "stereo width of the reverb, which a mono output\ncannot have" },
+          "stereo width of the reverb; in a mono output, the\nreverb's level: half at 0, full at 1" },
     };
 
     /** A setting's value: a plain decimal number from 0 to 1. */
@@ -102,7 +102,8 @@ juce::String RenderOptions::usage()
     row ("      --off",         { "foot switch off: the input passes through unchanged,",
                                   "and the output has exactly the input's length" });
     row ("      --stereo",      { "render a mono input as a stereo file, both channels",
-                                  "fed the input, so that --width takes effect" });
+                                  "fed the input, so that --width takes effect; both",
+                                  "feed the reverb, which comes out about @DB@ dB louder" });
     text << "Output:\n";
     row ("      --float",       { "write 32-bit floating-point samples, which cannot clip",
                                   "(.wav only); default: the input's sample format" });
