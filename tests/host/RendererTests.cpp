@@ -16,6 +16,7 @@
 #include <map>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -465,7 +466,7 @@ TEST_F (RenderTests, DamagedFilesAreRefusedOrReadForWhatTheyHold)
     const auto wave = [&] (const Bytes& before, const Bytes& after, int bits = 16, int blockAlign = 4, const Bytes& samples = {})
     {
         const auto audio = samples.empty() ? stereo16 : samples;
-        const auto body = join ({ id ("WAVE"), id ("fmt "), littleEndian32 (16), littleEndian (bits == 64 ? 3 : 1, 2), littleEndian (2, 2),
+        const auto body = join ({ id ("WAVE"), id ("fmt "), littleEndian32 (16), littleEndian (bits == 64 ? 3u : 1u, 2), littleEndian (2, 2),
                                   littleEndian32 ((juce::uint32) rate), littleEndian32 ((juce::uint32) rate * 4), littleEndian ((juce::uint64) blockAlign, 2),
                                   littleEndian ((juce::uint64) bits, 2), before, id ("data"), littleEndian32 ((juce::uint32) audio.size()), audio, after });
         return join ({ id ("RIFF"), littleEndian32 ((juce::uint32) body.size()), body });
@@ -772,7 +773,10 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
 
     // Ctrl-C, kill, a closed terminal, Ctrl-\, and a crash (SIGILL, which the
     // sanitizers leave alone: they report SIGSEGV, SIGBUS and SIGFPE themselves).
+    // SIGQUIT and SIGILL would leave a core file: none is made.
     const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGILL };
+    const rlimit noCore {};
+    ASSERT_EQ (::setrlimit (RLIMIT_CORE, &noCore), 0);
 
     for (const auto signal : signals)
     {
@@ -1197,6 +1201,43 @@ TEST_F (RenderTests, StereoRendersAMonoInputThroughTheStereoPath)
 
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_TRUE (identicalChannel (wet, expected, ch)) << "channel " << ch;
+}
+
+TEST_F (RenderTests, WidthSetsAMonoOutputsReverbLevelAndStereoAddsReverb)
+{
+    // A mono output has no stereo image, but its reverb is scaled by
+    // (1 + width) / 2. Through the stereo path both channels feed the reverb:
+    // each channel carries about @DB@ dB more of it. The reverb alone (--dry 0),
+    // after enough silence for the settings' 10 ms ramp.
+    constexpr double rate = 44100.0;
+    auto dry = burst (1, 8820);
+    juce::AudioBuffer<float> delayed (1, 10000);
+    delayed.clear();
+    delayed.copyFrom (0, 1000, dry, 0, 0, 8820);
+    const auto input = folder.getChildFile ("mono.wav");
+    write (input, { delayed, rate, 32 });
+
+    const auto reverb = [&] (const juce::StringArray& options)
+    {
+        const auto output = folder.getChildFile ("out.wav");
+        juce::StringArray args { input.getFullPathName(), output.getFullPathName(), "--dry", "0", "--float" };
+        args.addArray (options);
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return read (output).buffer;
+    };
+
+    const auto narrow = reverb ({ "--width", "0" }), wide = reverb ({ "--width", "1" });
+    ASSERT_EQ (narrow.getNumSamples(), wide.getNumSamples());
+    for (int i = 0; i < narrow.getNumSamples(); ++i)
+        ASSERT_EQ (2.0f * narrow.getSample (0, i), wide.getSample (0, i)) << "at " << i;
+
+    const auto mono = reverb ({}), stereo = reverb ({ "--stereo" });
+    ASSERT_EQ (stereo.getNumChannels(), 2);
+    // Energies: the outputs end where each has gone quiet.
+    const auto energy = [] (const juce::AudioBuffer<float>& b) { return std::pow (b.getRMSLevel (0, 0, b.getNumSamples()), 2.0) * b.getNumSamples(); };
+    const auto decibels = 10.0 * std::log10 (energy (stereo) / energy (mono));
+    EXPECT_NEAR (decibels, @DB@, 0.5);
 }
 
 TEST_F (RenderTests, TakesItsArgumentsTheGnuWay)

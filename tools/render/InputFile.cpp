@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "InputFile.h"
 #include "AudioFileHeader.h"
-#include "DecodedSampleStream.h"
+#include "Md5.h"
 #include "Messages.h"
 #include "PcmFileReader.h"
 #include "ReverbEngineLimits.h"
 #include "RewrittenInputStream.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 #include <cmath>
+#include <cstring>
 #include <map>
 
 namespace
@@ -33,11 +32,40 @@ namespace
                                    + ": only mono and stereo files can be rendered");
     }
 
-    /** Whether the decoded audio matches the MD5 signature the FLAC file carries. */
-    bool matchesSignature (const juce::MemoryBlock& signature, std::unique_ptr<juce::AudioFormatReader> reader)
+    /** Whether the decoded audio matches the MD5 signature the FLAC file
+        carries, which covers its frames of interleaved samples, each
+        little-endian in as many whole bytes as its size needs.
+    */
+    bool matchesSignature (const juce::MemoryBlock& signature, juce::AudioFormatReader& reader)
     {
-        DecodedSampleStream decoded (*reader);
-        return juce::MD5 (decoded, -1).getRawChecksumData() == signature;
+        constexpr int blockSize = 4096;
+        const auto bits = (int) juce::jlimit (1u, 32u, reader.bitsPerSample);
+        const auto bytesPerSample = (bits + 7) / 8;
+        std::vector<std::vector<int>> samples (reader.numChannels, std::vector<int> (blockSize));
+        std::vector<int*> channels;
+        for (auto& channel : samples)
+            channels.push_back (channel.data());
+
+        std::vector<juce::uint8> bytes;
+        Md5 md5;
+
+        for (juce::int64 position = 0; position < reader.lengthInSamples; position += blockSize)
+        {
+            const auto numFrames = (int) juce::jmin ((juce::int64) blockSize, reader.lengthInSamples - position);
+            reader.read (channels.data(), (int) channels.size(), position, numFrames, false);
+            bytes.clear();
+
+            // The reader gives the samples left-aligned in 32 bits.
+            for (int i = 0; i < numFrames; ++i)
+                for (const auto& channel : samples)
+                    for (int b = 0; b < bytesPerSample; ++b)
+                        bytes.push_back ((juce::uint8) ((juce::uint32) (channel[(size_t) i] >> (32 - bits)) >> (8 * b)));
+
+            md5.add (bytes.data(), bytes.size());
+        }
+
+        const auto digest = md5.finish();
+        return std::memcmp (digest.data(), signature.getData(), digest.size()) == 0;
     }
 }
 
@@ -123,7 +151,7 @@ juce::Result InputFile::open (const juce::String& name, const StreamSource& sour
         std::unique_ptr<juce::AudioFormatReader> second (formats.findFormatForFileExtension (".flac")
                                                              ->createReaderFor (new RewrittenInputStream (source(), header.rewrites), true));
 
-        if (second != nullptr && ! matchesSignature (*header.flacSignature, std::move (second)))
+        if (second != nullptr && ! matchesSignature (*header.flacSignature, *second))
             warnings.add (name + " does not match its own MD5 signature: its audio is damaged (as 'flac -t' would say); "
                           "rendering it as decoded");
     }
