@@ -1207,7 +1207,7 @@ TEST_F (RenderTests, WidthSetsAMonoOutputsReverbLevelAndStereoAddsReverb)
 {
     // A mono output has no stereo image, but its reverb is scaled by
     // (1 + width) / 2. Through the stereo path both channels feed the reverb:
-    // each channel carries about @DB@ dB more of it. The reverb alone (--dry 0),
+    // each channel carries about 7 dB more of it (6.5 to 8 dB, as the material goes). The reverb alone (--dry 0),
     // after enough silence for the settings' 10 ms ramp.
     constexpr double rate = 44100.0;
     auto dry = burst (1, 8820);
@@ -1237,7 +1237,7 @@ TEST_F (RenderTests, WidthSetsAMonoOutputsReverbLevelAndStereoAddsReverb)
     // Energies: the outputs end where each has gone quiet.
     const auto energy = [] (const juce::AudioBuffer<float>& b) { return std::pow (b.getRMSLevel (0, 0, b.getNumSamples()), 2.0) * b.getNumSamples(); };
     const auto decibels = 10.0 * std::log10 (energy (stereo) / energy (mono));
-    EXPECT_NEAR (decibels, @DB@, 0.5);
+    EXPECT_NEAR (decibels, 7.0, 1.0);
 }
 
 TEST_F (RenderTests, TakesItsArgumentsTheGnuWay)

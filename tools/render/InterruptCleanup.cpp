@@ -65,7 +65,7 @@ namespace
 
             struct sigaction action {};
             action.sa_sigaction = onSignal;
-            action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+            action.sa_flags = (int) (SA_SIGINFO | SA_RESETHAND); // the next one ends the program
             sigemptyset (&action.sa_mask);
             sigaction (signal, &action, nullptr);
         }

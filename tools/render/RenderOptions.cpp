@@ -103,7 +103,7 @@ juce::String RenderOptions::usage()
                                   "and the output has exactly the input's length" });
     row ("      --stereo",      { "render a mono input as a stereo file, both channels",
                                   "fed the input, so that --width takes effect; both",
-                                  "feed the reverb, which comes out about @DB@ dB louder" });
+                                  "feed the reverb, which comes out about 7 dB louder" });
     text << "Output:\n";
     row ("      --float",       { "write 32-bit floating-point samples, which cannot clip",
                                   "(.wav only); default: the input's sample format" });
