@@ -1227,8 +1227,9 @@ TEST_F (RenderTests, WidthSetsAMonoOutputsReverbLevelAndStereoAddsReverb)
         return read (output).buffer;
     };
 
+    // The quieter tail ends sooner, where it falls below -90 dBFS.
     const auto narrow = reverb ({ "--width", "0" }), wide = reverb ({ "--width", "1" });
-    ASSERT_EQ (narrow.getNumSamples(), wide.getNumSamples());
+    ASSERT_LT (narrow.getNumSamples(), wide.getNumSamples());
     for (int i = 0; i < narrow.getNumSamples(); ++i)
         ASSERT_EQ (2.0f * narrow.getSample (0, i), wide.getSample (0, i)) << "at " << i;
 
