@@ -258,7 +258,8 @@ namespace
                 layout.bytesPerFrame = channels * bits / 8;
 
                 // One rule for the frame size: the channels' samples side by side.
-                if (channels > 0 && blockAlign != layout.bytesPerFrame)
+                // (Other than mono and stereo, the channels are refused as such.)
+                if (channels >= 1 && channels <= 2 && blockAlign != layout.bytesPerFrame)
                 {
                     header.problem = damaged ("its format chunk gives " + juce::String (blockAlign) + " bytes a frame for "
                                               + juce::String (channels) + " channels of " + juce::String (bits) + " bits, not "
