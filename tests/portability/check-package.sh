@@ -3,8 +3,9 @@
 # Checks the Debian package as a user's system and Debian's tools meet it: its
 # files, their modes and owners; its fields, and dependencies only on the
 # libraries the release allows; lintian (errors and warnings fail, except the
-# overrides it carries); unpacked into a scratch folder with no ~/.vst3, its
-# renderer finds its own bundle through ../lib/vst3 and renders. (Its binaries
+# overrides it carries); its desktop entry is valid; unpacked into a scratch
+# folder with no ~/.vst3, its renderer finds its own bundle through
+# ../lib/vst3 and renders, and lilv reads its LV2 bundle. (Its binaries
 # are the build's; that they name no folder of the machine that built them,
 # the linkage tests check.)
 #
@@ -22,10 +23,10 @@ field() { dpkg-deb --field "$package" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), the project's is $version"
 [ "$(field Architecture)" = amd64 ] || fail "architecture $(field Architecture)"
 
-# Depends: exactly the allowed shared libraries' packages, glibc at most the floor.
+# Depends: exactly the allowed shared libraries' packages (ALSA's for the app), glibc at most the floor.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<< "$depends" | sed -E 's/^ *//; s/ .*//' | sort | tr '\n' ' ')
-[ "$names" = "libc6 libfontconfig1 libfreetype6 libgcc-s1 libstdc++6 " ] || fail "Depends: $depends"
+[ "$names" = "libasound2 libc6 libfontconfig1 libfreetype6 libgcc-s1 libstdc++6 " ] || fail "Depends: $depends"
 glibc=$(sed -nE 's/.*libc6 \(>= ([0-9.]+)\).*/\1/p' <<< "$depends")
 dpkg --compare-versions "$glibc" le 2.35 || fail "asks for glibc $glibc: $depends"
 
@@ -61,8 +62,13 @@ diff <(echo "$expected") <(echo "$listing") > "$scratch/listing.diff" \
 
 lintian --fail-on error,warning "$package" || fail "lintian"
 
-# Unpacked anywhere, the renderer finds the bundle beside it in ../lib/vst3.
+# Unpacked anywhere, the renderer finds the bundle beside it in ../lib/vst3,
+# and lilv finds the LV2 plug-in in lib/lv2.
 dpkg-deb --extract "$package" "$scratch/root"
+desktop-file-validate "$scratch/root/usr/share/applications/aurelle-reverb.desktop" || fail "the desktop entry"
+LV2_PATH="$scratch/root/usr/lib/lv2" lv2info https://www.corvaneaudio.com/plugins/aurelle-reverb > "$scratch/lv2info.txt" \
+    || { cat "$scratch/lv2info.txt"; fail "lilv does not find the LV2 plug-in in /usr/lib/lv2"; }
+grep -q 'Name: *Aurelle Reverb' "$scratch/lv2info.txt" || { cat "$scratch/lv2info.txt"; fail "lilv reads no name"; }
 sox -n -r 44100 -c 2 -b 16 "$scratch/dry.wav" synth 0.2 pluck A3 gain -3
 HOME="$scratch/home" "$scratch/root/usr/bin/aurelle-render" "$scratch/dry.wav" "$scratch/wet.wav" 2> "$scratch/render.log" \
     || { cat "$scratch/render.log"; fail "the unpacked renderer did not render"; }
