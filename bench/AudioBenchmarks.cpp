@@ -104,7 +104,7 @@ namespace
             for (int b = 0; b < blocks; ++b)
             {
                 if (settings == Settings::changeEveryBlock)
-                    pair.processor.pendingParameters.roomSize = nextRoomSize();
+                    pair.processor.parameter (Setting::roomSize).setValue (nextRoomSize());
 
                 pair.processor.processBlock (views[(size_t) b], pair.midi);
             }

@@ -35,9 +35,16 @@ public:
     static constexpr int largestWidth = 1200, largestHeight = (int) (largestWidth / aspectRatio);
 
     /** The window size (before truncation) for a primary display whose user
-        area is this many pixels high, or for no display at all.
+        area is this many pixels high, or for no display at all, in the
+        editor's own pixels when the host scales the editor by hostScale: the
+        display rule holds in the display's pixels, whatever the scale.
     */
-    static juce::Point<float> initialSize (std::optional<float> userAreaHeight);
+    static juce::Point<float> initialSize (std::optional<float> userAreaHeight, float hostScale = 1.0f);
+
+    /** The host's scale: until the user resizes the window, it takes the
+        first size for the new scale, so that the scaled window fits the display.
+    */
+    void setScaleFactor (float newScale) override;
 
 private:
     friend class EditorProbe;
@@ -49,6 +56,8 @@ private:
     // The size chosen at construction, which only the constructor uses.
     float initialWidth = defaultWidth;
     float initialHeight = defaultHeight;
+    // The size the editor last chose for itself, until the user resizes it.
+    std::optional<juce::Point<int>> firstSize;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelleReverbAudioProcessorEditor)
 };

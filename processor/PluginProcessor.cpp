@@ -60,16 +60,15 @@ namespace
         }
     }
 
-    bool operator!= (const juce::Reverb::Parameters& a,
-                     const AurelleReverbAudioProcessor::PendingParameters& b) noexcept
+    bool operator!= (const juce::Reverb::Parameters& applied,
+                     const AurelleReverbAudioProcessor::PendingParameters& pending) noexcept
     {
         // Exact comparison on purpose: any change at all, and NaN, is handed over.
-        return ! (juce::exactlyEqual (a.roomSize, b.roomSize.load())
-               && juce::exactlyEqual (a.damping, b.damping.load())
-               && juce::exactlyEqual (a.wetLevel, b.wetLevel.load())
-               && juce::exactlyEqual (a.dryLevel, b.dryLevel.load())
-               && juce::exactlyEqual (a.width, b.width.load())
-               && juce::exactlyEqual (a.freezeMode, b.freezeMode));
+        for (const auto& row : settingsTable)
+            if (! row.isSwitch() && ! juce::exactlyEqual (applied.*row.engineField, pending[row.setting].load()))
+                return true;
+
+        return ! juce::exactlyEqual (applied.freezeMode, pending.freezeMode);
     }
 }
 
@@ -82,10 +81,18 @@ double AurelleReverbAudioProcessor::reverbTailSeconds()
     // trips of 36.7 ms: 12.54 s.
     // The four series all-passes (gain 0.5, 556 + 441 + 341 + 225 samples)
     // each need ln(0.001) / ln(0.5) = 10 round trips to fall by 60 dB after
-    // that: another 0.35 s. Total: about 12.9 s.
+    // that: another 0.35 s. The right channel's combs are 23 samples longer,
+    // so it rings longest: 12.72 s + 0.35 s, about 13.07 s.
     using namespace ReverbEngineLimits;
     constexpr double sixtyDecibels = 0.001;
-    return combSecondsToFall (sixtyDecibels, longestLeftCombSamples) + allPassSecondsToFall (sixtyDecibels);
+    return combSecondsToFall (sixtyDecibels, longestRightCombSamples) + allPassSecondsToFall (sixtyDecibels);
+}
+
+//==============================================================================
+AurelleReverbAudioProcessor::PendingParameters::PendingParameters()
+{
+    for (const auto& row : settingsTable)
+        (*this)[row.setting].store (row.defaultValue);
 }
 
 //==============================================================================
@@ -94,6 +101,17 @@ AurelleReverbAudioProcessor::AurelleReverbAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    juce::AudioProcessorParameterGroup tree;
+
+    for (const auto& row : settingsTable)
+    {
+        auto setting = std::make_unique<SettingParameter> (row, pendingParameters[row.setting]);
+        parameters[(size_t) row.setting] = setting.get();
+        tree.addChild (std::move (setting));
+    }
+
+    setParameterTree (std::move (tree));
+
     copyPendingToApplied();
     reverb.setParameters (appliedParameters);
 }
@@ -116,19 +134,33 @@ void AurelleReverbAudioProcessor::prepareToPlay (double sampleRate, int)
     {
         engineSampleRate = sampleRate;
         reverb.setSampleRate (sampleRate);
+        fadeLength = juce::jmax (1, juce::roundToInt (switchFadeSeconds * sampleRate));
     }
+
+    // A fresh start: whatever the switch says is heard at once.
+    switchedOn = isReverbOn();
+    fadePosition = switchedOn ? fadeLength : 0;
 }
 
 // The engine keeps its delay lines between plays: nothing to release.
 void AurelleReverbAudioProcessor::releaseResources() {}
 
+bool AurelleReverbAudioProcessor::isReverbOn() const
+{
+    return pendingParameters[Setting::reverbOn].load() >= 0.5f;
+}
+
+SettingParameter& AurelleReverbAudioProcessor::parameter (Setting setting) const
+{
+    return *parameters[(size_t) setting];
+}
+
 void AurelleReverbAudioProcessor::copyPendingToApplied()
 {
-    appliedParameters.roomSize = pendingParameters.roomSize.load();
-    appliedParameters.damping = pendingParameters.damping.load();
-    appliedParameters.wetLevel = pendingParameters.wetLevel.load();
-    appliedParameters.dryLevel = pendingParameters.dryLevel.load();
-    appliedParameters.width = pendingParameters.width.load();
+    for (const auto& row : settingsTable)
+        if (! row.isSwitch())
+            appliedParameters.*row.engineField = pendingParameters[row.setting].load();
+
     appliedParameters.freezeMode = pendingParameters.freezeMode;
 }
 
@@ -152,7 +184,13 @@ void AurelleReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    if (! reverbOn.load() || ! rateServed)
+    if (! rateServed)
+        return;
+
+    followSwitch();
+
+    // Off, and faded out: the input passes through untouched.
+    if (fadePosition == 0 && ! switchedOn)
         return;
 
     // A NaN or infinity from upstream would stay in the engine's feedback
@@ -162,11 +200,10 @@ void AurelleReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     if (holdsNonFinite (buffer, numChannels))
         silenceNonFinite (buffer, numChannels);
 
-    // A mono layout gives one channel: the engine's mono path runs on it alone.
-    if (numChannels == 2)
-        reverb.processStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
-    else if (numChannels == 1)
-        reverb.processMono (buffer.getWritePointer (0), numSamples);
+    if (switchedOn && fadePosition == fadeLength)
+        runEngine (buffer.getArrayOfWritePointers(), numChannels, numSamples);
+    else
+        runEngineCrossfaded (buffer, numChannels);
 
     // Input loud enough to overflow the loops: those samples go out as
     // silence, and the engine starts afresh with the next block.
@@ -174,6 +211,64 @@ void AurelleReverbAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
     {
         silenceNonFinite (buffer, numChannels);
         clearEngine();
+    }
+}
+
+void AurelleReverbAudioProcessor::followSwitch() noexcept
+{
+    const auto on = isReverbOn();
+
+    // Switched on from silence: the engine starts empty, so nothing it held
+    // when it was switched off comes back. Switched on again while it is still
+    // fading out, it carries on from where it is.
+    if (on && ! switchedOn && fadePosition == 0)
+        clearEngine();
+
+    switchedOn = on;
+}
+
+void AurelleReverbAudioProcessor::runEngine (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    // A mono layout gives one channel: the engine's mono path runs on it alone.
+    if (numChannels == 2)
+        reverb.processStereo (channels[0], channels[1], numSamples);
+    else if (numChannels == 1)
+        reverb.processMono (channels[0], numSamples);
+}
+
+void AurelleReverbAudioProcessor::runEngineCrossfaded (juce::AudioBuffer<float>& buffer, int numChannels) noexcept
+{
+    const auto target = switchedOn ? fadeLength : 0;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += fadePieceSamples)
+    {
+        const auto numSamples = juce::jmin (fadePieceSamples, buffer.getNumSamples() - start);
+        std::array<float*, 2> channels {};
+
+        for (int c = 0; c < numChannels; ++c)
+        {
+            channels[(size_t) c] = buffer.getWritePointer (c, start);
+            std::copy (channels[(size_t) c], channels[(size_t) c] + numSamples, dryPiece[(size_t) c].begin());
+        }
+
+        runEngine (channels.data(), numChannels, numSamples);
+
+        // A straight line from one to the other: the input is also in the
+        // engine's output (as its dry part), and that part keeps its level.
+        // At either end the mix is exactly the engine's output or the input.
+        for (int c = 0; c < numChannels; ++c)
+        {
+            auto position = fadePosition;
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                position += position < target ? 1 : (position > target ? -1 : 0);
+                const auto gain = (float) position / (float) fadeLength;
+                channels[(size_t) c][i] = channels[(size_t) c][i] * gain + dryPiece[(size_t) c][(size_t) i] * (1.0f - gain);
+            }
+        }
+
+        fadePosition += juce::jlimit (-numSamples, numSamples, target - fadePosition);
     }
 }
 
@@ -213,29 +308,40 @@ void AurelleReverbAudioProcessor::getStateInformation (juce::MemoryBlock& destDa
 {
     const juce::ScopedLock sl (stateLock);
 
-    const SavedState state { pendingParameters.roomSize.load(), pendingParameters.width.load(),
-                             pendingParameters.damping.load(), pendingParameters.wetLevel.load(),
-                             pendingParameters.dryLevel.load(), reverbOn.load() };
+    SavedState state;
+
+    for (const auto& row : settingsTable)
+        state[row.setting] = pendingParameters[row.setting].load();
+
     state.appendTo (destData);
 }
 
 void AurelleReverbAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const juce::ScopedLock sl (stateLock);
+    std::array<bool, numSettings> changed {};
 
-    const auto restored = SavedState::read (data, sizeInBytes);
-    const SavedState defaults;
-    pendingParameters.roomSize = sanitisedSetting (restored.roomSize, defaults.roomSize);
-    pendingParameters.width    = sanitisedSetting (restored.width,    defaults.width);
-    pendingParameters.damping  = sanitisedSetting (restored.damping,  defaults.damping);
-    pendingParameters.wetLevel = sanitisedSetting (restored.wetLevel, defaults.wetLevel);
-    pendingParameters.dryLevel = sanitisedSetting (restored.dryLevel, defaults.dryLevel);
-    reverbOn = restored.reverbOn;
+    {
+        const juce::ScopedLock sl (stateLock);
 
-    // Under the callback lock, so the engine is never updated while a block runs.
-    const juce::ScopedLock audioLock (getCallbackLock());
-    copyPendingToApplied();
-    reverb.setParameters (appliedParameters);
+        const auto restored = SavedState::read (data, sizeInBytes);
+
+        for (const auto& row : settingsTable)
+        {
+            const auto value = sanitisedSetting (restored[row.setting], row.defaultValue);
+            changed[(size_t) row.setting] = ! juce::exactlyEqual (pendingParameters[row.setting].exchange (value), value);
+        }
+
+        // Under the callback lock, so the engine is never updated while a block runs.
+        const juce::ScopedLock audioLock (getCallbackLock());
+        copyPendingToApplied();
+        reverb.setParameters (appliedParameters);
+    }
+
+    // Whoever follows the parameters (a plug-in format's wrapper, a host
+    // reading them back) hears of the restored values.
+    for (const auto& row : settingsTable)
+        if (changed[(size_t) row.setting])
+            parameter (row.setting).sendValueChangedMessageToListeners (parameter (row.setting).getValue());
 }
 
 //==============================================================================

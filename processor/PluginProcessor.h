@@ -2,9 +2,11 @@
 #pragma once
 
 #include "SavedState.h"
+#include "SettingParameter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 
 //==============================================================================
@@ -15,25 +17,36 @@ class AurelleReverbAudioProcessor final : public juce::AudioProcessor
 {
 public:
     //==============================================================================
-    /** The settings as last chosen by the panel or a restored state. Each user
-        field is atomic on its own; the audio callback hands them to the engine
-        at the start of the next block.
+    /** The settings as last chosen by the panel, the host or a restored state,
+        one atomic value per setting of the settings table (the switch as 1.0
+        on, 0.0 off). This is the settings' only home: the host parameters
+        read and write it, and the audio callback hands it to the engine at
+        the start of the next block.
     */
     struct PendingParameters
     {
-        std::atomic<float> roomSize { SavedState {}.roomSize };
-        std::atomic<float> damping  { SavedState {}.damping };
-        std::atomic<float> wetLevel { SavedState {}.wetLevel };
-        std::atomic<float> dryLevel { SavedState {}.dryLevel };
-        std::atomic<float> width    { SavedState {}.width };
+        PendingParameters();
+
+        std::atomic<float>& operator[] (Setting setting)              { return values[(size_t) setting]; }
+        const std::atomic<float>& operator[] (Setting setting) const  { return values[(size_t) setting]; }
+
         // Below the engine's freeze threshold of 0.5, so the reverb never
         // freezes. Set here and never written again, so it needs no atomic;
         // the hand-over and the restore still copy it with the others.
         float freezeMode = 0.25f;
+
+    private:
+        std::array<std::atomic<float>, numSettings> values;
     };
 
     /** Time for the engine's output to fall by 60 dB at the largest room size. */
     static double reverbTailSeconds();
+
+    /** How long the foot switch takes to cross over between the reverb and
+        the untouched input: a whole cycle of a 50 Hz tone, so that even a low
+        bass note fades rather than steps, yet short enough to sound at once.
+    */
+    static constexpr double switchFadeSeconds = 0.02;
 
     //==============================================================================
     AurelleReverbAudioProcessor();
@@ -67,7 +80,11 @@ public:
 
     //==============================================================================
     PendingParameters pendingParameters;
-    std::atomic<bool> reverbOn { true };
+
+    bool isReverbOn() const;
+
+    /** The host parameter of a setting, whose value is the pending one. */
+    SettingParameter& parameter (Setting setting) const;
 
 private:
     friend class ProcessorProbe;
@@ -75,6 +92,9 @@ private:
     void handOverChangedParameters();
     void copyPendingToApplied();
     void clearEngine() noexcept;
+    void followSwitch() noexcept;
+    void runEngine (float* const* channels, int numChannels, int numSamples) noexcept;
+    void runEngineCrossfaded (juce::AudioBuffer<float>& buffer, int numChannels) noexcept;
 
     juce::CriticalSection stateLock;
     juce::Reverb reverb;
@@ -85,6 +105,21 @@ private:
     // keeps the last rate it served.
     bool rateServed = true;
     double engineSampleRate = 44100.0;
+
+    std::array<SettingParameter*, numSettings> parameters {};
+
+    // The foot switch as the audio callback follows it, which only it and
+    // prepareToPlay touch. fadePosition runs from 0 (the untouched input is
+    // heard) to fadeLength (the engine's output is), one step a sample,
+    // towards fadeLength while switchedOn and towards 0 while not.
+    bool switchedOn = true;
+    int fadeLength = juce::roundToInt (switchFadeSeconds * 44100.0);
+    int fadePosition = fadeLength;
+
+    // The input of the part of a block being crossfaded, held here rather
+    // than allocated: a fade runs in pieces of this many samples.
+    static constexpr int fadePieceSamples = 256;
+    std::array<std::array<float, fadePieceSamples>, 2> dryPiece {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AurelleReverbAudioProcessor)
 };

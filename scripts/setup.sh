@@ -19,6 +19,8 @@ packages=(
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks; numpy and PIL for the pictures' check (artwork/check.py)
     libgtest-dev libbenchmark-dev xvfb xauth python3-numpy python3-pil
+    # pointer events as a user makes them, for the hosted window tests
+    libxtst-dev
     # sanitizer builds and the fuzzer (clang with its runtimes); the demo clip and pictures;
     # MP3 files for the renderer's tests, made by sox as users make them
     clang libclang-rt-14-dev sox libsox-fmt-mp3 gnuplot-nox

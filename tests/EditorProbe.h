@@ -14,15 +14,25 @@ class EditorProbe
 public:
     static AppGUI& panel (AurelleReverbAudioProcessorEditor& e)  { return e.mainPanel; }
 
-    static std::array<KnobImage*, 5> knobs (AppGUI& p)
+    /** The knobs and their sliders, in the settings table's order. */
+    static std::array<KnobImage*, numKnobs> knobs (AppGUI& p)
     {
-        return { &p.sizeKnob, &p.widthKnob, &p.dampingKnob, &p.wetKnob, &p.dryKnob };
+        std::array<KnobImage*, numKnobs> result;
+        for (size_t i = 0; i < result.size(); ++i)
+            result[i] = &p.knobs[i];
+        return result;
     }
 
-    static std::array<juce::Slider*, 5> sliders (AppGUI& p)
+    static std::array<juce::Slider*, numKnobs> sliders (AppGUI& p)
     {
-        return { &p.sizeSlider, &p.widthSlider, &p.dampingSlider, &p.wetSlider, &p.drySlider };
+        std::array<juce::Slider*, numKnobs> result;
+        for (size_t i = 0; i < result.size(); ++i)
+            result[i] = &p.sliders[i];
+        return result;
     }
+
+    static KnobImage& knob (AppGUI& p, Setting s)         { return p.knobs[(size_t) s]; }
+    static juce::Slider& slider (AppGUI& p, Setting s)    { return p.sliders[(size_t) s]; }
 
     static juce::ImageButton& onOffButton (AppGUI& p)         { return p.onOffButton; }
     static juce::HyperlinkButton& webLink (AppGUI& p)         { return p.webLink; }
@@ -49,5 +59,33 @@ public:
     static void dispatchPendingMessages()
     {
         while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+    }
+
+    /** Runs the message thread, timers included, until done() says so or
+        the time is up; returns what done() said last.
+    */
+    template <typename Condition>
+    static bool runMessagesUntil (Condition&& done, int timeoutMilliseconds = 5000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+        for (;;)
+        {
+            dispatchPendingMessages();
+
+            if (done())
+                return true;
+
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::Thread::sleep (2);
+        }
+    }
+
+    /** Runs the message thread for a while, timers included. */
+    static void runMessagesFor (int milliseconds)
+    {
+        runMessagesUntil ([] { return false; }, milliseconds);
     }
 };

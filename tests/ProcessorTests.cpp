@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace
@@ -41,7 +42,8 @@ TEST (Processor, AnswersTheHostsFixedQuestions)
     EXPECT_FALSE (processor.isMidiEffect());
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_EQ (processor.getLatencySamples(), 0);
-    EXPECT_TRUE (processor.getParameters().isEmpty());
+    EXPECT_EQ (processor.getParameters().size(), numSettings);
+    EXPECT_EQ (processor.getBypassParameter(), nullptr) << "the host's own bypass stays the framework's";
 
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
@@ -56,12 +58,12 @@ TEST (Processor, StartsOnWithDefaultSettingsInTheEngine)
 {
     AurelleReverbAudioProcessor processor;
 
-    EXPECT_TRUE (processor.reverbOn.load());
-    EXPECT_EQ (processor.pendingParameters.roomSize.load(), 0.5f);
-    EXPECT_EQ (processor.pendingParameters.damping.load(), 0.5f);
-    EXPECT_EQ (processor.pendingParameters.wetLevel.load(), 0.5f);
-    EXPECT_EQ (processor.pendingParameters.dryLevel.load(), 0.75f);
-    EXPECT_EQ (processor.pendingParameters.width.load(), 0.5f);
+    EXPECT_TRUE (processor.isReverbOn());
+    EXPECT_EQ (processor.pendingParameters[Setting::roomSize].load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters[Setting::damping].load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters[Setting::wetLevel].load(), 0.5f);
+    EXPECT_EQ (processor.pendingParameters[Setting::dryLevel].load(), 0.75f);
+    EXPECT_EQ (processor.pendingParameters[Setting::width].load(), 0.5f);
     EXPECT_EQ (processor.pendingParameters.freezeMode, 0.25f);
     expectSameSettings (ProcessorProbe::applied (processor), defaultSettings());
     expectSameSettings (ProcessorProbe::engine (processor).getParameters(), defaultSettings());
@@ -71,8 +73,9 @@ TEST (Processor, ReportsTheTailOfTheLargestRoom)
 {
     AurelleReverbAudioProcessor processor;
 
-    // 60 dB of decay at feedback 0.98 over the 1617-sample comb, plus the all-passes.
-    EXPECT_NEAR (processor.getTailLengthSeconds(), 12.9, 0.05);
+    // 60 dB of decay at feedback 0.98 over the right channel's 1640-sample
+    // comb, the longest of either channel, plus the all-passes.
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 13.07, 0.005);
 }
 
 TEST (Processor, FirstBlockMatchesTheBareEngineWithDefaultSettings)
@@ -96,11 +99,13 @@ TEST (Processor, FirstBlockMatchesTheBareEngineWithDefaultSettings)
     }
 }
 
-TEST (Processor, OffPassesAudioThroughBitIdentical)
+TEST (Processor, PreparedOffPassesAudioThroughBitIdentical)
 {
+    // Switched off before the host prepares, as a project restores it: off
+    // from the first block, with no fade.
     AurelleReverbAudioProcessor processor;
+    processor.pendingParameters[Setting::reverbOn] = 0.0f;
     processor.prepareToPlay (44100.0, 256);
-    processor.reverbOn = false;
 
     const auto input = TestSignals::noise (2, 256, 7);
     auto buffer = input;
@@ -113,7 +118,7 @@ TEST (Processor, ZeroSampleBlockChangesNoAudioButHandsOverSettings)
 {
     AurelleReverbAudioProcessor processor;
     processor.prepareToPlay (44100.0, 256);
-    processor.pendingParameters.wetLevel = 0.9f;
+    processor.pendingParameters[Setting::wetLevel] = 0.9f;
 
     juce::AudioBuffer<float> empty (2, 0);
     process (processor, empty);
@@ -130,8 +135,8 @@ TEST (Processor, HandsChangedSettingsToTheEngineOnlyWhenTheyChange)
     auto buffer = TestSignals::noise (2, 64);
 
     // Two changes between blocks reach the engine together in the next block.
-    processor.pendingParameters.roomSize = 0.8f;
-    processor.pendingParameters.width = 0.1f;
+    processor.pendingParameters[Setting::roomSize] = 0.8f;
+    processor.pendingParameters[Setting::width] = 0.1f;
     process (processor, buffer);
     EXPECT_EQ (engine.getParameters().roomSize, 0.8f);
     EXPECT_EQ (engine.getParameters().width, 0.1f);
@@ -146,57 +151,138 @@ TEST (Processor, HandsChangedSettingsToTheEngineOnlyWhenTheyChange)
     process (processor, buffer);
     EXPECT_EQ (engine.getParameters().damping, 0.123f) << "steady state must not call the engine";
 
-    processor.pendingParameters.roomSize = 0.8f;  // the value already applied
+    processor.pendingParameters[Setting::roomSize] = 0.8f;  // the value already applied
     process (processor, buffer);
     EXPECT_EQ (engine.getParameters().damping, 0.123f) << "an unchanged value must not call the engine";
 
     // A NaN never compares equal, so it is handed over at every block.
-    processor.pendingParameters.roomSize = std::numeric_limits<float>::quiet_NaN();
+    processor.pendingParameters[Setting::roomSize] = std::numeric_limits<float>::quiet_NaN();
     process (processor, buffer);
     engine.setParameters (marker);
     process (processor, buffer);
     EXPECT_TRUE (std::isnan (engine.getParameters().roomSize));
 }
 
-TEST (Processor, TailContinuesWhereItStoppedAfterOffAndOn)
+TEST (FootSwitch, SwitchedOnTheReverbStartsEmptyAndOffTheInputPassesUntouched)
 {
-    constexpr int blockSize = 512;
-    AurelleReverbAudioProcessor processor;
-    processor.prepareToPlay (44100.0, blockSize);
+    // Loud audio with the reverb on, then the switch off for a while (over
+    // silence or other audio), then on again over silence or new audio.
+    // Odd block sizes, so that the fades cross blocks.
+    constexpr double rate = 44100.0;
+    constexpr int fadeSamples = 882;    // 20 ms
+    const struct { const char* name; int blockSize; bool noiseWhileOff, noiseAfterOn; } cases[] = {
+        { "silence, then silence",  300, false, false },
+        { "silence, then noise",    300, false, true },
+        { "noise, then noise",      77,  true,  true },
+        { "noise, then silence",    1024, true, false },
+    };
 
-    juce::Reverb reference;
-    reference.setParameters (defaultSettings());
-    reference.setSampleRate (44100.0);
-
-    // An impulse and a few blocks of its decay, by both.
-    for (int i = 0; i < 4; ++i)
+    for (const auto& c : cases)
     {
-        auto block = i == 0 ? TestSignals::impulse (2, blockSize) : juce::AudioBuffer<float> (2, blockSize);
-        if (i > 0)
-            block.clear();
-        auto expected = block;
-        process (processor, block);
-        reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), blockSize);
-    }
+        SCOPED_TRACE (c.name);
+        AurelleReverbAudioProcessor processor;
+        processor.prepareToPlay (rate, c.blockSize);
 
-    processor.reverbOn = false;
-    for (int i = 0; i < 10; ++i)
+        const auto run = [&] (juce::AudioBuffer<float> audio)
+        {
+            juce::MidiBuffer midi;
+
+            for (int start = 0; start < audio.getNumSamples(); start += c.blockSize)
+            {
+                juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start,
+                                                std::min (c.blockSize, audio.getNumSamples() - start));
+                processor.processBlock (block, midi);
+            }
+
+            return audio;
+        };
+        const auto silenceOrNoise = [] (bool noise, int numSamples, int seed)
+        {
+            auto audio = TestSignals::noise (2, numSamples, seed);
+            if (! noise)
+                audio.clear();
+            return audio;
+        };
+
+        auto loud = TestSignals::noise (2, 44100, 1);
+        loud.applyGain (4.0f);
+        run (loud);
+
+        processor.pendingParameters[Setting::reverbOn] = 0.0f;
+        const auto whileOff = silenceOrNoise (c.noiseWhileOff, 44100, 2);
+        const auto offOutput = run (whileOff);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = fadeSamples; i < offOutput.getNumSamples(); ++i)
+                ASSERT_EQ (offOutput.getSample (ch, i), whileOff.getSample (ch, i)) << "off, channel " << ch << ", sample " << i;
+
+        processor.pendingParameters[Setting::reverbOn] = 1.0f;
+        const auto afterOn = silenceOrNoise (c.noiseAfterOn, 22050, 3);
+        const auto onOutput = run (afterOn);
+
+        // A freshly prepared engine on the audio from the moment of the switch.
+        juce::Reverb fresh;
+        fresh.setParameters (defaultSettings());
+        fresh.setSampleRate (rate);
+        auto expected = afterOn;
+        fresh.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
+
+        if (! c.noiseAfterOn)
+        {
+            EXPECT_EQ (TestSignals::peak (onOutput), 0.0f) << "the reverb of the loud audio came back";
+        }
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = fadeSamples; i < onOutput.getNumSamples(); ++i)
+                ASSERT_EQ (onOutput.getSample (ch, i), expected.getSample (ch, i)) << "on, channel " << ch << ", sample " << i;
+    }
+}
+
+TEST (FootSwitch, CrossfadesWithoutAStep)
+{
+    // A sustained sine through switching off, on again in the middle of the
+    // fade, off, and on: the output never steps further from one sample to the
+    // next than the sine and the engine's own output do.
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 128, numBlocks = 600;
+    const std::map<int, bool> switches { { 150, false }, { 152, true }, { 300, false }, { 450, true } };
+
+    auto sine = juce::AudioBuffer<float> (2, blockSize * numBlocks);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < sine.getNumSamples(); ++i)
+            sine.setSample (ch, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * i / rate));
+
+    const auto largestStep = [] (const juce::AudioBuffer<float>& audio)
     {
-        juce::AudioBuffer<float> silence (2, blockSize);
-        silence.clear();
-        process (processor, silence);
-        EXPECT_EQ (TestSignals::peak (silence), 0.0f);
-    }
+        float largest = 0.0f;
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 1; i < audio.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (audio.getSample (ch, i) - audio.getSample (ch, i - 1)));
+        return largest;
+    };
 
-    processor.reverbOn = true;
-    juce::AudioBuffer<float> resumed (2, blockSize);
-    resumed.clear();
-    auto expected = resumed;
-    process (processor, resumed);
-    reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), blockSize);
+    const auto run = [&] (bool switching)
+    {
+        AurelleReverbAudioProcessor processor;
+        processor.prepareToPlay (rate, blockSize);
+        auto audio = sine;
+        juce::MidiBuffer midi;
 
-    EXPECT_GT (TestSignals::peak (resumed), 0.0f);
-    EXPECT_TRUE (TestSignals::identical (resumed, expected));
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            if (const auto s = switches.find (b); switching && s != switches.end())
+                processor.pendingParameters[Setting::reverbOn] = s->second ? 1.0f : 0.0f;
+
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, b * blockSize, blockSize);
+            processor.processBlock (block, midi);
+        }
+
+        return audio;
+    };
+
+    const auto ownSteps = std::max (largestStep (sine), largestStep (run (false)));
+    const auto switchedSteps = largestStep (run (true));
+    EXPECT_LT (switchedSteps, ownSteps * 1.25f) << "own steps up to " << ownSteps;
 }
 
 TEST (Processor, PrepareAtANewRateClearsTheTail)
@@ -232,7 +318,7 @@ TEST (Processor, PassesAudioThroughAtRatesTheEngineCannotServe)
         SCOPED_TRACE (c.rate);
         AurelleReverbAudioProcessor processor;
         processor.prepareToPlay (c.rate, 512);
-        processor.pendingParameters.wetLevel = 0.8f;
+        processor.pendingParameters[Setting::wetLevel] = 0.8f;
 
         const auto input = TestSignals::noise (2, 512);
         auto buffer = input;
@@ -288,7 +374,7 @@ TEST (Processor, PoisonedInputNeverLeavesAsNonFiniteAndTheReverbRecovers)
 
     // The loudest settings, at which the loops overflow soonest: a run of
     // 1e38 takes five blocks.
-    const TestSignals::Settings loudest { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true };
+    const auto loudest = TestSignals::loudest();
 
     // Samples [start, start + length) of one channel, or of both (channel -1), replaced by value.
     struct Poison { int channel, start, length; float value; };

@@ -62,16 +62,23 @@ TEST (RealtimeSafety, AllocationCounterSeesAnAllocation)
 
 TEST (RealtimeSafety, ProcessBlockAllocatesNothing)
 {
+    // Automated: the host changes two knobs every block, as a format's
+    // wrapper delivers automation (the value set, then its listeners told).
+    // Switching: the host's automation flips the foot switch every block, so
+    // that every block fades and every other one empties the engine.
     // Poisoned: a NaN, then samples loud enough to overflow the engine, so
     // that both the input guard and the engine's clearing run.
-    const struct { const char* name; int channels; bool changeSettings; bool on; bool poisoned; } cases[] = {
-        { "stereo steady",           2, false, true,  false },
-        { "stereo settings change",  2, true,  true,  false },
-        { "mono steady",             1, false, true,  false },
-        { "mono settings change",    1, true,  true,  false },
-        { "off",                     2, true,  false, false },
-        { "stereo poisoned",         2, false, true,  true },
-        { "mono poisoned",           1, false, true,  true },
+    const struct { const char* name; int channels; bool automated, switching, on, poisoned; } cases[] = {
+        { "stereo steady",           2, false, false, true,  false },
+        { "stereo automated",        2, true,  false, true,  false },
+        { "mono steady",             1, false, false, true,  false },
+        { "mono automated",          1, true,  false, true,  false },
+        { "off, automated",          2, true,  false, false, false },
+        { "stereo switching",        2, true,  true,  true,  false },
+        { "mono switching",          1, false, true,  true,  false },
+        { "stereo poisoned",         2, false, false, true,  true },
+        { "mono poisoned",           1, false, false, true,  true },
+        { "switching poisoned",      2, false, true,  true,  true },
     };
 
     for (const auto& c : cases)
@@ -83,21 +90,31 @@ TEST (RealtimeSafety, ProcessBlockAllocatesNothing)
         layout.inputBuses.add (set);
         layout.outputBuses.add (set);
         ASSERT_TRUE (processor.setBusesLayout (layout));
+        processor.pendingParameters[Setting::reverbOn] = c.on ? 1.0f : 0.0f;
         processor.prepareToPlay (48000.0, 512);
-        processor.reverbOn = c.on;
 
         auto buffer = TestSignals::noise (c.channels, 512);
         juce::MidiBuffer midi;
+
+        const auto automate = [&processor] (Setting setting, float value)
+        {
+            auto& parameter = processor.parameter (setting);
+            parameter.setValue (value);
+            parameter.sendValueChangedMessageToListeners (value);
+        };
 
         const auto count = allocationsDuring ([&]
         {
             for (int block = 0; block < 50; ++block)
             {
-                if (c.changeSettings)
+                if (c.automated)
                 {
-                    processor.pendingParameters.roomSize = (float) block / 50.0f;
-                    processor.pendingParameters.wetLevel = 1.0f - (float) block / 50.0f;
+                    automate (Setting::roomSize, (float) block / 50.0f);
+                    automate (Setting::wetLevel, 1.0f - (float) block / 50.0f);
                 }
+
+                if (c.switching)
+                    automate (Setting::reverbOn, (float) (block % 2));
 
                 if (c.poisoned)
                 {

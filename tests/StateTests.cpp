@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace
@@ -32,37 +33,31 @@ namespace
         processor.setStateInformation (block.getData(), numBytes);
     }
 
-    struct Settings { float roomSize, width, damping, wetLevel, dryLevel; };
+    using TestSignals::Settings;
 
-    Settings pendingOf (const AurelleReverbAudioProcessor& p)
+    /** The five knobs' settings as the processor holds them, and as expected. */
+    void expectSettings (const AurelleReverbAudioProcessor& p, const Settings& expected)
     {
-        const auto& s = p.pendingParameters;
-        return { s.roomSize.load(), s.width.load(), s.damping.load(), s.wetLevel.load(), s.dryLevel.load() };
-    }
-
-    void expectSettings (const AurelleReverbAudioProcessor& p, Settings expected)
-    {
-        const auto actual = pendingOf (p);
-        EXPECT_EQ (actual.roomSize, expected.roomSize);
-        EXPECT_EQ (actual.width, expected.width);
-        EXPECT_EQ (actual.damping, expected.damping);
-        EXPECT_EQ (actual.wetLevel, expected.wetLevel);
-        EXPECT_EQ (actual.dryLevel, expected.dryLevel);
+        for (const auto& row : settingsTable)
+            if (! row.isSwitch())
+            {
+                EXPECT_EQ (p.pendingParameters[row.setting].load(), expected[row.setting]) << row.name;
+            }
     }
 
     void expectAppliedMatchesPending (AurelleReverbAudioProcessor& p)
     {
         const auto& applied = ProcessorProbe::applied (p);
         const auto& engine = ProcessorProbe::engine (p).getParameters();
-        const auto pending = pendingOf (p);
 
         for (const auto* record : { &applied, &engine })
         {
-            EXPECT_EQ (record->roomSize, pending.roomSize);
-            EXPECT_EQ (record->width, pending.width);
-            EXPECT_EQ (record->damping, pending.damping);
-            EXPECT_EQ (record->wetLevel, pending.wetLevel);
-            EXPECT_EQ (record->dryLevel, pending.dryLevel);
+            for (const auto& row : settingsTable)
+                if (! row.isSwitch())
+                {
+                    EXPECT_EQ (record->*row.engineField, p.pendingParameters[row.setting].load()) << row.name;
+                }
+
             EXPECT_EQ (record->freezeMode, 0.25f);
         }
     }
@@ -77,7 +72,7 @@ TEST (State, FreshProcessorSavesTheDefaultBytes)
     ASSERT_EQ (block.getSize(), sizeof (defaultStateBytes));
     EXPECT_EQ (std::memcmp (block.getData(), defaultStateBytes, sizeof (defaultStateBytes)), 0);
 
-    processor.reverbOn = false;
+    processor.pendingParameters[Setting::reverbOn] = 0.0f;
     block.reset();
     processor.getStateInformation (block);
     const auto* bytes = static_cast<const unsigned char*> (block.getData());
@@ -100,12 +95,12 @@ TEST (State, SaveAppendsToWhatTheBlockHolds)
 TEST (State, RoundTripBetweenTwoInstances)
 {
     AurelleReverbAudioProcessor source;
-    source.pendingParameters.roomSize = 0.91f;
-    source.pendingParameters.width = 0.12f;
-    source.pendingParameters.damping = 0.33f;
-    source.pendingParameters.wetLevel = 0.27f;
-    source.pendingParameters.dryLevel = 0.64f;
-    source.reverbOn = false;
+    source.pendingParameters[Setting::roomSize] = 0.91f;
+    source.pendingParameters[Setting::width] = 0.12f;
+    source.pendingParameters[Setting::damping] = 0.33f;
+    source.pendingParameters[Setting::wetLevel] = 0.27f;
+    source.pendingParameters[Setting::dryLevel] = 0.64f;
+    source.pendingParameters[Setting::reverbOn] = 0.0f;
 
     juce::MemoryBlock saved;
     source.getStateInformation (saved);
@@ -114,8 +109,9 @@ TEST (State, RoundTripBetweenTwoInstances)
     target.prepareToPlay (44100.0, 128);
     restore (target, saved, (int) saved.getSize());
 
-    expectSettings (target, { 0.91f, 0.12f, 0.33f, 0.27f, 0.64f });
-    EXPECT_FALSE (target.reverbOn.load());
+    expectSettings (target, { { Setting::roomSize, 0.91f }, { Setting::width, 0.12f }, { Setting::damping, 0.33f },
+                              { Setting::wetLevel, 0.27f }, { Setting::dryLevel, 0.64f } });
+    EXPECT_FALSE (target.isReverbOn());
     expectAppliedMatchesPending (target);
 
     // The restore already reached the engine: the next block hands nothing over.
@@ -136,11 +132,18 @@ TEST (State, TruncatedBlocksRestoreMissingValuesAsZeroAndOff)
 {
     const auto full = stateOf ({ 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 1.0f });
 
+    const Settings zeros { { Setting::roomSize, 0.0f }, { Setting::width, 0.0f }, { Setting::damping, 0.0f },
+                           { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 0.0f } };
+    const Settings firstThree { { Setting::roomSize, 0.1f }, { Setting::width, 0.2f }, { Setting::damping, 0.3f },
+                                { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 0.0f } };
+    const Settings allFive { { Setting::roomSize, 0.1f }, { Setting::width, 0.2f }, { Setting::damping, 0.3f },
+                             { Setting::wetLevel, 0.4f }, { Setting::dryLevel, 0.6f } };
+
     const struct { int numBytes; Settings expected; } cases[] = {
-        { 0,  { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f } },
-        { 12, { 0.1f, 0.2f, 0.3f, 0.0f, 0.0f } },
-        { 22, { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f } },
-        { 23, { 0.1f, 0.2f, 0.3f, 0.4f, 0.6f } },
+        { 0,  zeros },
+        { 12, firstThree },
+        { 22, allFive },
+        { 23, allFive },
     };
 
     for (const auto& c : cases)
@@ -150,7 +153,7 @@ TEST (State, TruncatedBlocksRestoreMissingValuesAsZeroAndOff)
         restore (processor, full, c.numBytes);
 
         expectSettings (processor, c.expected);
-        EXPECT_FALSE (processor.reverbOn.load());
+        EXPECT_FALSE (processor.isReverbOn());
         expectAppliedMatchesPending (processor);
     }
 }
@@ -166,10 +169,10 @@ TEST (State, AnyNonZeroFlagMeansOn)
     {
         SCOPED_TRACE (c.flag);
         AurelleReverbAudioProcessor processor;
-        processor.reverbOn = ! c.on;
+        processor.pendingParameters[Setting::reverbOn] = c.on ? 0.0f : 1.0f;
         const auto block = stateOf ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.75f, c.flag });
         restore (processor, block, 24);
-        EXPECT_EQ (processor.reverbOn.load(), c.on);
+        EXPECT_EQ (processor.isReverbOn(), c.on);
     }
 }
 
@@ -179,18 +182,20 @@ TEST (State, ExtraBytesAreIgnored)
     AurelleReverbAudioProcessor processor;
     restore (processor, block, (int) block.getSize());
 
-    expectSettings (processor, { 0.25f, 0.5f, 0.75f, 1.0f, 0.0f });
-    EXPECT_TRUE (processor.reverbOn.load());
+    expectSettings (processor, { { Setting::roomSize, 0.25f }, { Setting::width, 0.5f }, { Setting::damping, 0.75f },
+                                 { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 0.0f } });
+    EXPECT_TRUE (processor.isReverbOn());
 }
 
 TEST (State, HostileValuesAreClampedAndNaNBecomesTheDefault)
 {
-    const struct { float stored, roomSize, width, damping, wetLevel, dryLevel; } cases[] = {
-        { 1.5f,  1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
-        { -10.f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
-        { notANumber,   0.5f, 0.5f, 0.5f, 0.5f, 0.75f },
-        { infinity,   1.0f, 1.0f, 1.0f, 1.0f, 1.0f },
-        { -infinity,  0.0f, 0.0f, 0.0f, 0.0f, 0.0f },
+    // Every knob stored as the same value; nothing expected means each knob's default.
+    const struct { float stored; std::optional<float> expected; } cases[] = {
+        { 1.5f,       1.0f },
+        { -10.f,      0.0f },
+        { notANumber, std::nullopt },
+        { infinity,   1.0f },
+        { -infinity,  0.0f },
     };
 
     for (const auto& c : cases)
@@ -201,7 +206,12 @@ TEST (State, HostileValuesAreClampedAndNaNBecomesTheDefault)
         const auto block = stateOf ({ c.stored, c.stored, c.stored, c.stored, c.stored, 1.0f });
         restore (processor, block, 24);
 
-        expectSettings (processor, { c.roomSize, c.width, c.damping, c.wetLevel, c.dryLevel });
+        for (const auto& row : settingsTable)
+            if (! row.isSwitch())
+            {
+                EXPECT_EQ (processor.pendingParameters[row.setting].load(), c.expected.value_or (row.defaultValue)) << row.name;
+            }
+
         expectAppliedMatchesPending (processor);
 
         // Five seconds of full-scale noise: the engine stays stable.

@@ -40,11 +40,11 @@ namespace TestSignals
     inline juce::Reverb::Parameters engineParameters (const Settings& settings)
     {
         juce::Reverb::Parameters p;
-        p.roomSize = settings.roomSize;
-        p.damping = settings.damping;
-        p.wetLevel = settings.wetLevel;
-        p.dryLevel = settings.dryLevel;
-        p.width = settings.width;
+
+        for (const auto& row : settingsTable)
+            if (! row.isSwitch())
+                p.*row.engineField = settings[row.setting];
+
         p.freezeMode = 0.25f;
         return p;
     }
@@ -53,6 +53,15 @@ namespace TestSignals
     inline juce::Reverb::Parameters defaultSettings()
     {
         return engineParameters (Settings {});
+    }
+
+    /** The loudest and longest-ringing settings there are: the largest room,
+        no damping, everything at full level and width.
+    */
+    inline Settings loudest()
+    {
+        return { { Setting::roomSize, 1.0f }, { Setting::width, 1.0f }, { Setting::damping, 0.0f },
+                 { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 1.0f } };
     }
 
     /** A bus layout a host may propose, and whether the plug-in takes it. */

@@ -11,11 +11,38 @@ namespace
     using P = EditorProbe;
     using namespace EditorHelpers;
 
-    std::array<float, 5> settingsOf (const AurelleReverbAudioProcessor& p)
+    /** The processor's pending settings, knobs and switch. */
+    SavedState settingsOf (const AurelleReverbAudioProcessor& p)
     {
-        const auto& s = p.pendingParameters;
-        return { s.roomSize.load(), s.width.load(), s.damping.load(), s.wetLevel.load(), s.dryLevel.load() };
+        SavedState s;
+        for (const auto& row : settingsTable)
+            s[row.setting] = p.pendingParameters[row.setting].load();
+        return s;
     }
+
+    bool operator== (const SavedState& a, const SavedState& b)
+    {
+        return a.bytes() == b.bytes();
+    }
+
+    /** What the processor tells a plug-in format's wrapper, which passes it on to the host. */
+    struct HostView final : juce::AudioProcessorListener
+    {
+        explicit HostView (juce::AudioProcessor& p) : processor (p)    { processor.addListener (this); }
+        ~HostView() override                                           { processor.removeListener (this); }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            events.add ("set " + juce::String (index) + " " + juce::String (value, 2));
+        }
+
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override  { events.add ("begin " + juce::String (index)); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override    { events.add ("end " + juce::String (index)); }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        juce::AudioProcessor& processor;
+        juce::StringArray events;
+    };
 
     juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position)
     {
@@ -93,71 +120,85 @@ TEST (MainPanel, EachKnobWritesOnlyItsOwnSetting)
     panel.setSize (283, 500);
     P::dispatchPendingMessages();
 
-    const auto sliders = P::sliders (panel);
-    const auto knobs = P::knobs (panel);
-
-    for (size_t i = 0; i < sliders.size(); ++i)
+    for (const auto& row : settingsTable)
     {
-        SCOPED_TRACE (i);
+        if (row.isSwitch())
+            continue;
+
+        SCOPED_TRACE (row.name);
+        auto& slider = P::slider (panel, row.setting);
+        auto& knob = P::knob (panel, row.setting);
         auto expected = settingsOf (processor);
 
-        dragVertically (*sliders[i], -1000.0f);
-        expected[i] = 1.0f;
-        EXPECT_EQ (settingsOf (processor), expected);
-        EXPECT_EQ (P::frameIndex (*knobs[i]), 300);
+        dragVertically (slider, -1000.0f);
+        expected[row.setting] = 1.0f;
+        EXPECT_TRUE (settingsOf (processor) == expected);
+        EXPECT_EQ (P::frameIndex (knob), 300);
 
-        dragVertically (*sliders[i], 1000.0f);
-        expected[i] = 0.0f;
-        EXPECT_EQ (settingsOf (processor), expected);
-        EXPECT_EQ (P::frameIndex (*knobs[i]), 0);
+        dragVertically (slider, 1000.0f);
+        expected[row.setting] = 0.0f;
+        EXPECT_TRUE (settingsOf (processor) == expected);
+        EXPECT_EQ (P::frameIndex (knob), 0);
 
-        sliders[i]->setValue (0.25, juce::sendNotificationSync);
-        expected[i] = 0.25f;
-        EXPECT_EQ (settingsOf (processor), expected);
-        EXPECT_EQ (P::frameIndex (*knobs[i]), 75);
+        slider.setValue (0.25, juce::sendNotificationSync);
+        expected[row.setting] = 0.25f;
+        EXPECT_TRUE (settingsOf (processor) == expected);
+        EXPECT_EQ (P::frameIndex (knob), 75);
     }
 }
 
-TEST (MainPanel, OpensOnTheProcessorsSettings)
+TEST (MainPanel, TellsTheHostOfEveryChangeAsOneGesturePerDragOrClick)
 {
     AurelleReverbAudioProcessor processor;
     AppGUI panel (processor);
+    panel.setSize (283, 500);
+    HostView host (processor);
 
-    // size, width, damping, wet, dry
-    const int expectedFrames[] = { 150, 150, 150, 150, 225 };
-    const auto knobs = P::knobs (panel);
-    for (size_t i = 0; i < knobs.size(); ++i)
-        EXPECT_EQ (P::frameIndex (*knobs[i]), expectedFrames[i]) << i;
-
-    // The asynchronous first notification stores the same values back.
+    const auto wet = juce::String ((int) Setting::wetLevel), onOff = juce::String ((int) Setting::reverbOn);
+    dragVertically (P::slider (panel, Setting::wetLevel), -1000.0f);
+    P::slider (panel, Setting::wetLevel).setValue (0.25, juce::sendNotificationSync);
+    P::onOffButton (panel).triggerClick();
     P::dispatchPendingMessages();
-    EXPECT_EQ (settingsOf (processor), (std::array<float, 5> { 0.5f, 0.5f, 0.5f, 0.5f, 0.75f }));
+
+    EXPECT_EQ (host.events.joinIntoString (", "),
+               "begin " + wet + ", set " + wet + " 1.00, end " + wet
+               + ", begin " + wet + ", set " + wet + " 0.25, end " + wet
+               + ", begin " + onOff + ", set " + onOff + " 0.00, end " + onOff);
 }
 
-TEST (MainPanel, OutOfRangeSettingsAreShownClampedAndStoredBackWhenAbove)
+TEST (MainPanel, OpensOnTheProcessorsSettingsAndWritesNothingBack)
 {
-    const struct { float stored; int frame; float afterFirstNotification; } cases[] = {
-        { 1.5f, 300, 1.0f },
-        { -0.3f, 0, -0.3f },
+    const struct { float stored; int frame; } cases[] = {
+        { 0.5f,  150 },
+        { 0.75f, 225 },
+        { 1.5f,  300 },     // shown at the top, kept as it is
+        { -0.3f, 0 },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.stored);
         AurelleReverbAudioProcessor processor;
-        processor.pendingParameters.roomSize = c.stored;
-        AppGUI panel (processor);
+        processor.pendingParameters[Setting::roomSize] = c.stored;
+        processor.pendingParameters[Setting::dryLevel] = c.stored;
+        const auto before = settingsOf (processor);
+        HostView host (processor);
 
-        EXPECT_EQ (P::frameIndex (*P::knobs (panel)[0]), c.frame);
-        P::dispatchPendingMessages();
-        EXPECT_EQ (processor.pendingParameters.roomSize.load(), c.afterFirstNotification);
+        AppGUI panel (processor);
+        EXPECT_EQ (P::frameIndex (P::knob (panel, Setting::roomSize)), c.frame);
+        EXPECT_EQ (P::frameIndex (P::knob (panel, Setting::dryLevel)), c.frame);
+        EXPECT_EQ (P::frameIndex (P::knob (panel, Setting::width)), 150);
+        P::runMessagesFor (50);
+
+        EXPECT_TRUE (settingsOf (processor) == before);
+        EXPECT_TRUE (host.events.isEmpty()) << host.events.joinIntoString (", ");
     }
 }
 
 TEST (MainPanel, FootSwitchTurnsTheReverbOffAndOnAndSwapsTheLamp)
 {
     AurelleReverbAudioProcessor processor;
-    processor.reverbOn = false;
+    processor.pendingParameters[Setting::reverbOn] = 0.0f;
     AppGUI panel (processor);
     panel.setSize (283, 500);
     auto& base = P::effectBase (panel);
@@ -165,12 +206,12 @@ TEST (MainPanel, FootSwitchTurnsTheReverbOffAndOnAndSwapsTheLamp)
 
     P::onOffButton (panel).triggerClick();
     P::dispatchPendingMessages();
-    EXPECT_TRUE (processor.reverbOn.load());
+    EXPECT_TRUE (processor.isReverbOn());
     EXPECT_TRUE (base.image == base.onImage);
 
     P::onOffButton (panel).triggerClick();
     P::dispatchPendingMessages();
-    EXPECT_FALSE (processor.reverbOn.load());
+    EXPECT_FALSE (processor.isReverbOn());
     EXPECT_TRUE (base.image == base.offImage);
 }
 
@@ -193,34 +234,91 @@ TEST (MainPanel, ClickOutsideTheFootSwitchChangesNothing)
     panel.buttonClicked (&P::webLink (panel));
     P::dispatchPendingMessages();
 
-    EXPECT_TRUE (processor.reverbOn.load());
-    EXPECT_EQ (settingsOf (processor), before);
+    EXPECT_TRUE (processor.isReverbOn());
+    EXPECT_TRUE (settingsOf (processor) == before);
     EXPECT_TRUE (P::effectBase (panel).image == P::effectBase (panel).onImage);
 }
 
-TEST (MainPanel, RestoreWhileOpenLeavesThePanelAReopenedOneShowsIt)
+TEST (MainPanel, FollowsARestoreAndTheHostsAutomation)
 {
     AurelleReverbAudioProcessor processor;
     processor.prepareToPlay (44100.0, 512);
     auto editor = openEditor (processor);
-    P::dispatchPendingMessages();
-
-    const auto state = SavedState { 1.0f, 0.0f, 0.25f, 0.0f, 1.0f, false }.bytes();
-    processor.setStateInformation (state.getData(), (int) state.getSize());
-    P::dispatchPendingMessages();
-
     auto& panel = P::panel (*editor);
-    EXPECT_EQ (P::frameIndex (*P::knobs (panel)[0]), 150);
-    EXPECT_TRUE (P::effectBase (panel).image == P::effectBase (panel).onImage);
+    const auto state = SavedState { { Setting::roomSize, 1.0f }, { Setting::width, 0.0f }, { Setting::damping, 0.25f },
+                                    { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 1.0f }, { Setting::reverbOn, 0.0f } }.bytes();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
 
-    // The slider notifications did not overwrite the restored settings.
-    EXPECT_EQ (settingsOf (processor), (std::array<float, 5> { 1.0f, 0.0f, 0.25f, 0.0f, 1.0f }));
+    // The panel looks once a frame; how soon that is is the timer's business,
+    // so this waits for what is shown rather than for a time.
+    const struct { Setting setting; int frame; } restored[] = {
+        { Setting::roomSize, 300 }, { Setting::width, 0 }, { Setting::damping, 75 }, { Setting::wetLevel, 0 }, { Setting::dryLevel, 300 },
+    };
+    const auto showsRestored = [&]
+    {
+        for (const auto& r : restored)
+            if (P::frameIndex (P::knob (panel, r.setting)) != r.frame)
+                return false;
 
-    editor.reset();
-    editor = openEditor (processor);
-    auto& reopened = P::panel (*editor);
-    const int expectedFrames[] = { 300, 0, 75, 0, 300 };
-    for (size_t i = 0; i < 5; ++i)
-        EXPECT_EQ (P::frameIndex (*P::knobs (reopened)[i]), expectedFrames[i]) << i;
-    EXPECT_TRUE (P::effectBase (reopened).image == P::effectBase (reopened).offImage);
+        return P::effectBase (panel).image == P::effectBase (panel).offImage;
+    };
+    EXPECT_TRUE (P::runMessagesUntil (showsRestored));
+
+    // Automation arrives on the audio thread as plain parameter values.
+    processor.parameter (Setting::wetLevel).setValue (0.5f);
+    processor.parameter (Setting::reverbOn).setValue (1.0f);
+    EXPECT_TRUE (P::runMessagesUntil ([&]
+    {
+        return P::frameIndex (P::knob (panel, Setting::wetLevel)) == 150
+            && P::effectBase (panel).image == P::effectBase (panel).onImage;
+    }));
+
+    // Neither wrote anything back.
+    EXPECT_EQ (processor.pendingParameters[Setting::roomSize].load(), 1.0f);
+    EXPECT_EQ (processor.pendingParameters[Setting::damping].load(), 0.25f);
+}
+
+TEST (MainPanel, NamesItsControlsForAssistiveTechnology)
+{
+    AurelleReverbAudioProcessor processor;
+    processor.pendingParameters[Setting::damping] = 0.253f;
+    AppGUI panel (processor);
+
+    // What assistive technology is handed for a component (through its
+    // window, which the test does without).
+    const auto accessible = [] (juce::Component& c) { return c.createAccessibilityHandler(); };
+
+    const struct { Setting setting; const char* title; const char* value; } knobs[] = {
+        { Setting::roomSize, "Size",    "50 %" },
+        { Setting::width,    "Width",   "50 %" },
+        { Setting::damping,  "Damping", "25.3 %" },
+        { Setting::wetLevel, "Wet",     "50 %" },
+        { Setting::dryLevel, "Dry",     "75 %" },
+    };
+
+    for (const auto& k : knobs)
+    {
+        const auto handler = accessible (P::slider (panel, k.setting));
+        ASSERT_NE (handler, nullptr);
+        EXPECT_EQ (handler->getTitle(), k.title);
+        ASSERT_NE (handler->getValueInterface(), nullptr);
+        EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), k.value);
+        EXPECT_FALSE (P::slider (panel, k.setting).getWantsKeyboardFocus()) << "the host keeps its shortcuts";
+    }
+
+    auto& button = P::onOffButton (panel);
+    const auto onOff = accessible (button);
+    ASSERT_NE (onOff, nullptr);
+    EXPECT_EQ (onOff->getTitle(), "On/Off");
+    EXPECT_TRUE (onOff->getCurrentState().isChecked());
+    EXPECT_EQ (onOff->getValueInterface()->getCurrentValueAsString(), "On");
+    button.triggerClick();
+    P::dispatchPendingMessages();
+    EXPECT_FALSE (onOff->getCurrentState().isChecked());
+    EXPECT_EQ (onOff->getValueInterface()->getCurrentValueAsString(), "Off");
+
+    const auto link = accessible (P::webLink (panel));
+    ASSERT_NE (link, nullptr);
+    EXPECT_EQ (link->getTitle(), "CorvaneAudio's home page");
+    EXPECT_EQ (link->getHelp(), "https://www.corvaneaudio.com");
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
     using P = EditorProbe;
@@ -28,6 +30,50 @@ TEST (Editor, InitialSizeFollowsThePrimaryDisplay)
         EXPECT_EQ ((int) size.x, c.w);
         EXPECT_EQ ((int) size.y, c.h);
     }
+}
+
+TEST (Editor, InitialSizeFitsTheDisplayAtTheHostsScale)
+{
+    // The display rule in the display's own pixels, divided by the scale the
+    // host then draws the editor at; a scale no display has counts as 1.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { std::optional<float> userAreaHeight; float scale; int w, h; } cases[] = {
+        { 1200.0f, 1.0f, 441, 780 },  { 1200.0f, 1.5f, 294, 520 },  { 1200.0f, 2.0f, 220, 390 },
+        { 1080.0f, 2.0f, 198, 351 },  { 2160.0f, 2.0f, 397, 702 },  { 600.0f,  2.0f, 110, 195 },
+        { 461.0f,  2.0f, 141, 250 },  { std::nullopt, 2.0f, 141, 250 },
+        { 1200.0f, 0.0f, 441, 780 },  { 1200.0f, -2.0f, 441, 780 }, { 1200.0f, nan, 441, 780 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.userAreaHeight.value_or (-1.0f)) + " px at " + juce::String (c.scale));
+        const auto size = AurelleReverbAudioProcessorEditor::initialSize (c.userAreaHeight, c.scale);
+        EXPECT_EQ ((int) size.x, c.w);
+        EXPECT_EQ ((int) size.y, c.h);
+    }
+}
+
+TEST (Editor, TakesTheFirstSizeForTheHostsScaleUntilTheUserResizes)
+{
+    AurelleReverbAudioProcessor processor;
+    auto editor = openEditor (processor);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const auto userArea = display != nullptr ? std::optional<float> ((float) display->userArea.getHeight()) : std::nullopt;
+
+    for (const auto scale : { 2.0f, 1.5f, 1.0f })
+    {
+        SCOPED_TRACE (scale);
+        editor->setScaleFactor (scale);
+        P::runMessagesFor (20);
+        const auto expected = AurelleReverbAudioProcessorEditor::initialSize (userArea, scale);
+        EXPECT_EQ (editor->getWidth(), (int) expected.x);
+        EXPECT_EQ (editor->getHeight(), (int) expected.y);
+    }
+
+    editor->setSize (400, 706);
+    editor->setScaleFactor (2.0f);
+    P::runMessagesFor (20);
+    EXPECT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (400, 706));
 }
 
 TEST (Editor, OpensAtTheDisplaysSizeWithFixedRatioAndLimits)

@@ -69,17 +69,12 @@ TEST (Scan, FindsOneReverbEffect)
     EXPECT_FALSE (description.isInstrument);
 }
 
-TEST (Scan, ShowsOnlyTheBypassParameterAndNoMidi)
+TEST (Scan, ShowsAStereoEffectWithAnEditorAndNoMidi)
 {
     auto plugin = PluginHost::load();
     ASSERT_NE (plugin, nullptr);
 
-    const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 1);
-    EXPECT_EQ (parameters[0]->getName (100), "Bypass");
-    EXPECT_EQ (plugin->getBypassParameter(), parameters[0]);
-    EXPECT_EQ (parameters[0]->getValue(), 0.0f);
-
+    EXPECT_EQ (plugin->getBypassParameter()->getValue(), 0.0f);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_TRUE (plugin->hasEditor());
@@ -338,9 +333,11 @@ TEST (Processing, AZeroSampleBlockChangesNothing)
 TEST (Tail, AnImpulseFallsBy60DecibelsWithinTheReportedTail)
 {
     const struct { const char* name; Settings settings; double sampleRate; } cases[] = {
-        { "defaults, wet only",            { 0.5f, 0.5f, 0.5f, 1.0f, 0.0f, true }, 44100.0 },
-        { "largest room, no damping",      { 1.0f, 1.0f, 0.0f, 1.0f, 0.0f, true }, 44100.0 },
-        { "largest room, narrow, 96 kHz",  { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, true }, 96000.0 },
+        { "defaults, wet only",            { { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 0.0f } }, 44100.0 },
+        { "largest room, no damping",      { { Setting::roomSize, 1.0f }, { Setting::width, 1.0f }, { Setting::damping, 0.0f },
+                                             { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 0.0f } },      44100.0 },
+        { "largest room, narrow, 96 kHz",  { { Setting::roomSize, 1.0f }, { Setting::width, 0.0f }, { Setting::damping, 0.0f },
+                                             { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 0.0f } },      96000.0 },
     };
 
     for (const auto& c : cases)
@@ -391,9 +388,12 @@ TEST (State, HostSavedStateSavesBackByteIdentical)
 
     const Settings cases[] = {
         {},
-        { 0.9f, 0.2f, 0.1f, 0.8f, 0.3f, false },
-        { 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, true },
-        { 0.123456f, 0.654321f, 0.999999f, 0.000001f, 0.5f, true },
+        { { Setting::roomSize, 0.9f }, { Setting::width, 0.2f }, { Setting::damping, 0.1f },
+          { Setting::wetLevel, 0.8f }, { Setting::dryLevel, 0.3f }, { Setting::reverbOn, 0.0f } },
+        { { Setting::roomSize, 0.0f }, { Setting::width, 1.0f }, { Setting::damping, 1.0f },
+          { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 1.0f } },
+        { { Setting::roomSize, 0.123456f }, { Setting::width, 0.654321f }, { Setting::damping, 0.999999f },
+          { Setting::wetLevel, 0.000001f }, { Setting::dryLevel, 0.5f } },
     };
 
     for (const auto& settings : cases)
@@ -422,7 +422,7 @@ TEST (State, HostSavedStateSavesBackByteIdentical)
         EXPECT_EQ (hex (resaved), hex (project));
 
         // Switched off by the restore: audio passes through untouched.
-        if (! settings.reverbOn)
+        if (! settings.isOn())
         {
             second->prepareToPlay (44100.0, 256);
             const auto input = noise (2, 256, 5);

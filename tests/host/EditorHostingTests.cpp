@@ -9,6 +9,10 @@
 #include <atomic>
 #include <thread>
 
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
 using namespace HostChecks;
 
 namespace
@@ -32,6 +36,112 @@ namespace
 
         return editor;
     }
+
+    /** A connection of its own to the display, as another program has. */
+    struct DisplayConnection
+    {
+        DisplayConnection() : display (XOpenDisplay (nullptr)) {}
+        ~DisplayConnection() { if (display != nullptr) XCloseDisplay (display); }
+
+        ::Display* display;
+    };
+
+    /** What the screen shows in a window's area, as the user sees it. */
+    juce::Image screenshot (const juce::Component& window)
+    {
+        DisplayConnection connection;
+        const auto area = window.getScreenBounds();
+        juce::Image result (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+
+        if (connection.display == nullptr)
+            return result;
+
+        auto* image = XGetImage (connection.display, DefaultRootWindow (connection.display), area.getX(), area.getY(),
+                                 (unsigned) area.getWidth(), (unsigned) area.getHeight(), AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return result;
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                result.setPixelAt (x, y, juce::Colour ((juce::uint8) (pixel >> 16), (juce::uint8) (pixel >> 8), (juce::uint8) pixel));
+            }
+
+        XDestroyImage (image);
+        return result;
+    }
+
+    int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return a.getWidth() * a.getHeight();
+
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+
+        return count;
+    }
+
+    /** The window as it settles: once two screenshots a little apart agree. */
+    juce::Image settledScreenshot (const juce::Component& window)
+    {
+        auto previous = screenshot (window);
+
+        for (int i = 0; i < 50; ++i)
+        {
+            pumpMessages (100);
+            auto now = screenshot (window);
+
+            if (differingPixels (now, previous) == 0)
+                return now;
+
+            previous = now;
+        }
+
+        return previous;
+    }
+
+    /** Presses the first button at a point of the screen and drags the
+        pointer up, as a hand on a mouse does.
+    */
+    void dragUpwards (juce::Point<int> from, int distance)
+    {
+        DisplayConnection connection;
+        ASSERT_NE (connection.display, nullptr);
+        const auto send = [&] { XFlush (connection.display); pumpMessages (30); };
+
+        XTestFakeMotionEvent (connection.display, -1, from.x, from.y, CurrentTime);
+        send();
+        XTestFakeButtonEvent (connection.display, 1, True, CurrentTime);
+        send();
+
+        for (int step = 1; step <= 10; ++step)
+        {
+            XTestFakeMotionEvent (connection.display, -1, from.x, from.y - distance * step / 10, CurrentTime);
+            send();
+        }
+
+        XTestFakeButtonEvent (connection.display, 1, False, CurrentTime);
+        send();
+        pumpMessages (100);
+    }
+
+    /** What a host hears of one parameter. */
+    struct ParameterLog final : juce::AudioProcessorParameter::Listener
+    {
+        explicit ParameterLog (juce::AudioProcessorParameter& p) : parameter (p)  { parameter.addListener (this); }
+        ~ParameterLog() override                                                  { parameter.removeListener (this); }
+
+        void parameterValueChanged (int, float) override                { events.add ("edit"); }
+        void parameterGestureChanged (int, bool starting) override      { events.add (starting ? "begin" : "end"); }
+
+        juce::AudioProcessorParameter& parameter;
+        juce::StringArray events;
+    };
 
     /** An audio thread that keeps processing noise until it is destroyed. */
     struct AudioThread
@@ -175,7 +285,10 @@ TEST (State, RestoresFromAnotherThreadWhileAudioRunsAndTheEditorIsOpen)
     ASSERT_NE (editor, nullptr);
     AudioThread audio (*plugin);
 
-    const Settings states[] = { loudest(), { 0.2f, 0.3f, 0.4f, 0.6f, 0.1f, false }, {} };
+    const Settings states[] = { loudest(),
+                                { { Setting::roomSize, 0.2f }, { Setting::width, 0.3f }, { Setting::damping, 0.4f },
+                                  { Setting::wetLevel, 0.6f }, { Setting::dryLevel, 0.1f }, { Setting::reverbOn, 0.0f } },
+                                {} };
     std::atomic<bool> done { false };
 
     // The host's own state calls wait for the message thread, so this one
@@ -201,4 +314,90 @@ TEST (State, RestoresFromAnotherThreadWhileAudioRunsAndTheEditorIsOpen)
     EXPECT_EQ (audio.nonFinite.load(), 0);
     EXPECT_LE (audio.peak.load(), outputBound);
     EXPECT_GT (audio.blocks.load(), 0);
+}
+
+//==============================================================================
+TEST (Editor, ADragOnAKnobIsOneGestureOfEditsTheHostHears)
+{
+    auto plugin = PluginHost::load();
+    ASSERT_NE (plugin, nullptr);
+    auto editor = openEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+    settledScreenshot (*editor);
+
+    auto& wet = *plugin->getParameters()[(int) Setting::wetLevel];
+    std::vector<std::unique_ptr<ParameterLog>> logs;
+    for (auto* parameter : plugin->getParameters())
+        logs.push_back (std::make_unique<ParameterLog> (*parameter));
+
+    // The wet knob, at the upper right of the pedal: its square's centre.
+    const auto w = editor->getWidth(), h = editor->getHeight();
+    const auto knob = editor->getScreenPosition() + juce::Point<int> ((int) (w * (0.675 + 0.085)), (int) (h * 0.105 + w * 0.085));
+    dragUpwards (knob, 60);
+
+    const auto& events = logs[(size_t) Setting::wetLevel]->events;
+    ASSERT_GE (events.size(), 3) << events.joinIntoString (", ");
+    EXPECT_EQ (events[0], "begin");
+    EXPECT_EQ (events[events.size() - 1], "end");
+    EXPECT_EQ (events.indexOf ("begin", false, 1), -1) << events.joinIntoString (", ");
+    EXPECT_EQ (events.indexOf ("end"), events.size() - 1);
+    EXPECT_GT (wet.getValue(), 0.5f) << "the host was told of the new value";
+    EXPECT_EQ (hex (juce::MemoryBlock (savedComponentState (*plugin).getData(), 4 * 4)),
+               hex (juce::MemoryBlock (Settings { { Setting::wetLevel, wet.getValue() } }.bytes().getData(), 4 * 4)));
+
+    for (const auto& row : settingsTable)
+    {
+        if (row.setting != Setting::wetLevel)
+        {
+            EXPECT_TRUE (logs[(size_t) row.setting]->events.isEmpty()) << row.name;
+        }
+    }
+}
+
+TEST (Editor, AnOpenWindowShowsWhatARestoreBrings)
+{
+    // The window drawn fresh for the restored settings is what the open one
+    // must come to show.
+    const Settings before, restored { { Setting::roomSize, 1.0f }, { Setting::width, 0.0f }, { Setting::damping, 0.2f },
+                                      { Setting::wetLevel, 0.9f }, { Setting::dryLevel, 0.1f }, { Setting::reverbOn, 0.0f } };
+    auto plugin = PluginHost::load();
+    ASSERT_NE (plugin, nullptr);
+
+    ASSERT_TRUE (PluginState::restore (*plugin, restored.bytes()));
+    auto editor = openEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+    const auto expected = settledScreenshot (*editor);
+    editor.reset();
+    pumpMessages (50);
+
+    ASSERT_TRUE (PluginState::restore (*plugin, before.bytes()));
+    editor = openEditor (*plugin);
+    ASSERT_NE (editor, nullptr);
+    ASSERT_GT (differingPixels (settledScreenshot (*editor), expected), 0);
+
+    ASSERT_TRUE (PluginState::restore (*plugin, restored.bytes()));
+    EXPECT_EQ (differingPixels (settledScreenshot (*editor), expected), 0);
+}
+
+TEST (Editor, FirstWindowFitsTheDisplayAtTheHostsScale)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    ASSERT_NE (display, nullptr);
+    const auto fitting = 0.65 * display->userArea.getHeight();
+
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        auto plugin = PluginHost::load();
+        ASSERT_NE (plugin, nullptr);
+        auto editor = openEditor (*plugin);
+        ASSERT_NE (editor, nullptr);
+
+        editor->setScaleFactor (scale);
+        settledScreenshot (*editor);
+
+        // The display rule's height, to within the pixel the scaling rounds off.
+        EXPECT_LE (editor->getHeight(), fitting + scale);
+        EXPECT_GE (editor->getHeight(), fitting - 2.0 * scale);
+    }
 }

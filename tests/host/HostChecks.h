@@ -16,8 +16,7 @@ namespace HostChecks
     using TestSignals::identical;
     using TestSignals::identicalChannel;
 
-    /** The loudest and longest-ringing settings there are. */
-    inline Settings loudest()  { return { 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, true }; }
+    using TestSignals::loudest;
 
     using PluginState::savedComponentState;
 

@@ -36,9 +36,10 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
     const struct { juce::StringArray args; Settings settings; } cases[] = {
         { {},                                                                          {} },
         { { "--room-size", "0.9", "--width", "0.8", "--damping", "0.2", "--wet", "0.3", "--dry", "0.6" },
-                                                                                       { 0.9f, 0.8f, 0.2f, 0.3f, 0.6f, true } },
-        { { "--wet", "0", "--dry", "0.25" },                                           { 0.5f, 0.5f, 0.5f, 0.0f, 0.25f, true } },
-        { { "--off", "--room-size", "1" },                                             { 1.0f, 0.5f, 0.5f, 0.5f, 0.75f, false } },
+                                      { { Setting::roomSize, 0.9f }, { Setting::width, 0.8f }, { Setting::damping, 0.2f },
+                                        { Setting::wetLevel, 0.3f }, { Setting::dryLevel, 0.6f } } },
+        { { "--wet", "0", "--dry", "0.25" },  { { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 0.25f } } },
+        { { "--off", "--room-size", "1" },    { { Setting::reverbOn, 0.0f }, { Setting::roomSize, 1.0f } } },
     };
 
     for (const auto& c : cases)
@@ -63,7 +64,7 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
         expected.clear();
         for (int ch = 0; ch < 2; ++ch)
             expected.copyFrom (ch, 0, dry, ch, 0, std::min (dry.getNumSamples(), expected.getNumSamples()));
-        if (c.settings.reverbOn)
+        if (c.settings.isOn())
             reference.processStereo (expected.getWritePointer (0), expected.getWritePointer (1), expected.getNumSamples());
 
         for (int ch = 0; ch < 2; ++ch)
@@ -73,11 +74,11 @@ TEST_F (RenderTests, SettingsReachThePluginAsItsSavedState)
         // out after the input, and stops a tenth of a second after it has gone quiet.
         const auto maxLength = dry.getNumSamples() + (int) std::ceil (longestRingOutSeconds * rate);
         EXPECT_LE (wet.buffer.getNumSamples(), maxLength);
-        EXPECT_EQ (wet.buffer.getNumSamples(), c.settings.reverbOn ? std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10))
+        EXPECT_EQ (wet.buffer.getNumSamples(), c.settings.isOn() ? std::max (dry.getNumSamples(), endOfSound (wet.buffer) + (int) (rate / 10))
                                                              : dry.getNumSamples())
             << "quiet for " << wet.buffer.getNumSamples() - endOfSound (wet.buffer) << " samples at the end";
 
-        if (c.settings.reverbOn && c.settings.wetLevel > 0.0f)
+        if (c.settings.isOn() && c.settings[Setting::wetLevel] > 0.0f)
         {
             EXPECT_GT (endOfSound (wet.buffer), dry.getNumSamples() + (int) rate / 2);
         }
@@ -968,8 +969,7 @@ TEST_F (RenderTests, StereoRendersAMonoInputThroughTheStereoPath)
         << "the two channels are the same";
 
     // What the engine gives for the input on both channels.
-    TestSignals::Settings settings;
-    settings.width = 1.0f;
+    const TestSignals::Settings settings { { Setting::width, 1.0f } };
     juce::Reverb reference;
     reference.setParameters (TestSignals::engineParameters (settings));
     reference.setSampleRate (rate);

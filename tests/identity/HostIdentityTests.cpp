@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace Steinberg
@@ -283,25 +284,53 @@ TEST_F (ModuleTest, UnknownClassIsRefused)
     EXPECT_EQ (object, nullptr);
 }
 
+namespace
+{
+    /** A component and its controller, connected, as a host sets them up. */
+    struct ConnectedPlugin
+    {
+        explicit ConnectedPlugin (IPluginFactory& factory)
+            : component (create<Vst::IComponent> (factory, 0)),
+              controller (create<Vst::IEditController> (factory, 1))
+        {
+            if (component.ptr == nullptr || controller.ptr == nullptr
+                || component->initialize (nullptr) != kResultOk || controller->initialize (nullptr) != kResultOk)
+                return;
+
+            componentPoint.ptr = query<Vst::IConnectionPoint> (*component.ptr);
+            controllerPoint.ptr = query<Vst::IConnectionPoint> (*controller.ptr);
+            connected = componentPoint.ptr != nullptr && controllerPoint.ptr != nullptr
+                     && controllerPoint->connect (componentPoint.ptr) == kResultOk;
+        }
+
+        ~ConnectedPlugin()
+        {
+            if (connected)
+                controllerPoint->disconnect (componentPoint.ptr);
+
+            if (controller.ptr != nullptr)
+                controller->terminate();
+
+            if (component.ptr != nullptr)
+                component->terminate();
+        }
+
+        Ref<Vst::IComponent> component;
+        Ref<Vst::IEditController> controller;
+        Ref<Vst::IConnectionPoint> componentPoint, controllerPoint;
+        bool connected = false;
+    };
+}
+
 TEST_F (ModuleTest, NamesItsOneProgram)
 {
     // As a host sees the program list: through the controller, once it is
     // connected to its component. VST3 wants every program named.
     Ref<IPluginFactory> factory (module.getFactory());
-    Ref<Vst::IComponent> component (create<Vst::IComponent> (*factory.ptr, 0));
-    Ref<Vst::IEditController> controller (create<Vst::IEditController> (*factory.ptr, 1));
-    ASSERT_NE (component.ptr, nullptr);
-    ASSERT_NE (controller.ptr, nullptr);
-    ASSERT_EQ (component->initialize (nullptr), kResultOk);
-    ASSERT_EQ (controller->initialize (nullptr), kResultOk);
+    ConnectedPlugin plugin (*factory.ptr);
+    ASSERT_TRUE (plugin.connected);
 
-    Ref<Vst::IConnectionPoint> componentPoint (query<Vst::IConnectionPoint> (*component.ptr));
-    Ref<Vst::IConnectionPoint> controllerPoint (query<Vst::IConnectionPoint> (*controller.ptr));
-    ASSERT_NE (componentPoint.ptr, nullptr);
-    ASSERT_NE (controllerPoint.ptr, nullptr);
-    ASSERT_EQ (controllerPoint->connect (componentPoint.ptr), kResultOk);
-
-    Ref<Vst::IUnitInfo> units (query<Vst::IUnitInfo> (*controller.ptr));
+    Ref<Vst::IUnitInfo> units (query<Vst::IUnitInfo> (*plugin.controller.ptr));
     ASSERT_NE (units.ptr, nullptr);
     ASSERT_EQ (units->getProgramListCount(), 1);
 
@@ -313,10 +342,92 @@ TEST_F (ModuleTest, NamesItsOneProgram)
     Vst::String128 name {};
     ASSERT_EQ (units->getProgramName (list.id, 0, name), kResultOk);
     EXPECT_EQ (fromUtf16 (name), "Default");
+}
 
-    controllerPoint->disconnect (componentPoint.ptr);
-    controller->terminate();
-    component->terminate();
+TEST_F (ModuleTest, ShowsEverySettingAsAParameterUnderItsReleasedId)
+{
+    // The IDs are what projects store automation and controller mappings
+    // under: these numbers never change.
+    const struct { Vst::ParamID id; const char* title; int32 steps; double defaultValue; const char* defaultText; int32 flags; } expected[] = {
+        { 0x75aaef7cu, "Size",    0, 0.5,  "50 %", Vst::ParameterInfo::kCanAutomate },
+        { 0x06be2dc6u, "Width",   0, 0.5,  "50 %", Vst::ParameterInfo::kCanAutomate },
+        { 0x55a9bd02u, "Damping", 0, 0.5,  "50 %", Vst::ParameterInfo::kCanAutomate },
+        { 0x72d20fbeu, "Wet",     0, 0.5,  "50 %", Vst::ParameterInfo::kCanAutomate },
+        { 0x7554f899u, "Dry",     0, 0.75, "75 %", Vst::ParameterInfo::kCanAutomate },
+        { 0x703bc751u, "On/Off",  1, 1.0,  "On",   Vst::ParameterInfo::kCanAutomate },
+        { 0x62797073u, "Bypass",  1, 0.0,  "Off",  Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass },
+    };
+
+    Ref<IPluginFactory> factory (module.getFactory());
+    ConnectedPlugin plugin (*factory.ptr);
+    ASSERT_TRUE (plugin.connected);
+    auto& controller = *plugin.controller.ptr;
+    ASSERT_EQ (controller.getParameterCount(), (int32) std::size (expected));
+
+    for (int32 i = 0; i < controller.getParameterCount(); ++i)
+    {
+        const auto& e = expected[i];
+        SCOPED_TRACE (e.title);
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (i, info), kResultOk);
+
+        EXPECT_EQ (info.id, e.id) << std::hex << info.id;
+        EXPECT_EQ (fromUtf16 (info.title), e.title);
+        EXPECT_EQ (fromUtf16 (info.units), "");
+        EXPECT_EQ (info.stepCount, e.steps);
+        EXPECT_EQ (info.defaultNormalizedValue, e.defaultValue);
+        EXPECT_EQ (info.flags, e.flags);
+        EXPECT_EQ (controller.getParamNormalized (info.id), e.defaultValue);
+
+        Vst::String128 text {};
+        ASSERT_EQ (controller.getParamStringByValue (info.id, e.defaultValue, text), kResultOk);
+        EXPECT_EQ (fromUtf16 (text), e.defaultText);
+
+        Vst::ParamValue parsed = -1.0;
+        ASSERT_EQ (controller.getParamValueByString (info.id, text, parsed), kResultOk);
+        EXPECT_EQ (parsed, e.defaultValue);
+    }
+
+    // What the host shows for a value reads back as that value; what a user
+    // types is taken in range, and text that names no value changes nothing.
+    const auto toUtf16 = [] (const std::string& text)
+    {
+        std::array<char16, 128> result {};
+        std::copy (text.begin(), text.end(), result.begin());
+        return result;
+    };
+    const auto sizeId = expected[0].id, onOffId = expected[5].id;
+    const struct { Vst::ParamID id; double value; const char* shown; } shownCases[] = {
+        { sizeId,  0.0,   "0 %" },   { sizeId,  0.253, "25.3 %" }, { sizeId, 0.5, "50 %" },
+        { sizeId,  0.999, "99.9 %" }, { sizeId, 1.0,   "100 %" },
+        { onOffId, 0.0,   "Off" },   { onOffId, 1.0,   "On" },
+    };
+    for (const auto& c : shownCases)
+    {
+        SCOPED_TRACE (c.shown);
+        Vst::String128 text {};
+        ASSERT_EQ (controller.getParamStringByValue (c.id, c.value, text), kResultOk);
+        EXPECT_EQ (fromUtf16 (text), c.shown);
+
+        Vst::ParamValue parsed = -1.0;
+        ASSERT_EQ (controller.getParamValueByString (c.id, text, parsed), kResultOk);
+        EXPECT_EQ ((float) parsed, (float) c.value);
+    }
+
+    const struct { Vst::ParamID id; const char* typed; double value; } typedCases[] = {
+        { sizeId,  "37",    0.37 }, { sizeId,  "37.5%", 0.375 }, { sizeId, " 12 % ", 0.12 },
+        { sizeId,  "150",   1.0 },  { sizeId,  "-5 %",  0.0 },   { sizeId, "loud",   0.5 },
+        { onOffId, "off",   0.0 },  { onOffId, "ON",    1.0 },   { onOffId, "0",     0.0 },
+        { onOffId, "maybe", 1.0 },
+    };
+    for (const auto& c : typedCases)
+    {
+        SCOPED_TRACE (c.typed);
+        auto text = toUtf16 (c.typed);
+        Vst::ParamValue parsed = -1.0;
+        ASSERT_EQ (controller.getParamValueByString (c.id, text.data(), parsed), kResultOk);
+        EXPECT_EQ ((float) parsed, (float) c.value);
+    }
 }
 
 TEST (Module, UnloadsCompletelyAndWorksWhenLoadedAgain)

@@ -290,7 +290,7 @@ juce::Result FileRenderer::render (const ProgressCallback& progress, juce::Strin
     // reverb rings out until the output has stayed quiet for a tenth of a
     // second (inaudible, and for integers rounding to 0), and never for longer
     // than its loudest output can take to fall that far.
-    const auto ringsOut = ! options.reverbOff;
+    const auto ringsOut = ! options.reverbOff();
     const auto quiet = floatOutput ? quietLevel : juce::jmax (quietLevel, std::ldexp (1.0f, -outputBits));
     const auto quietNeeded = (juce::int64) std::ceil (sampleRate / 10.0);
     const auto total = inputLength + (ringsOut ? (juce::int64) std::ceil (longestRingOutSeconds() * sampleRate) : 0);

@@ -9,34 +9,15 @@
 
 namespace
 {
-    /** The options without a short form take codes beyond any character. */
+    /** The options without a short form take codes beyond any character: the
+        settings first, one for each row of the settings table, in its order.
+    */
+    constexpr int firstSettingCode = 256;
+
     enum Code
     {
-        roomSizeCode = 256, dampingCode, wetCode, dryCode, widthCode,
-        offCode, stereoCode, floatCode, pluginCode, versionCode,
+        stereoCode = firstSettingCode + numSettings, floatCode, pluginCode, versionCode,
         fileCode = 1 // getopt's code for an argument that is not an option
-    };
-
-    struct Setting
-    {
-        int code;
-        const char* name;
-        std::optional<float> RenderOptions::* member;
-        float SavedState::* field;      // in the saved state, which holds the plug-in's default
-        const char* description;
-    };
-
-    constexpr Setting settings[] = {
-        { roomSizeCode, "room-size", &RenderOptions::roomSize, &SavedState::roomSize,
-          "size of the room" },
-        { dampingCode, "damping", &RenderOptions::damping, &SavedState::damping,
-          "damping of the high frequencies" },
-        { wetCode, "wet", &RenderOptions::wetLevel, &SavedState::wetLevel,
-          "level of the reverb" },
-        { dryCode, "dry", &RenderOptions::dryLevel, &SavedState::dryLevel,
-          "level of the input, 0.5 being unity gain" },
-        { widthCode, "width", &RenderOptions::width, &SavedState::width,
-          "stereo width of the reverb, which a mono output\ncannot have" },
     };
 
     /** A setting's value: a plain decimal number from 0 to 1. */
@@ -57,15 +38,20 @@ namespace
     }
 }
 
+bool RenderOptions::reverbOff() const
+{
+    const auto& on = settings[(size_t) Setting::reverbOn];
+    return on.has_value() && juce::exactlyEqual (*on, 0.0f);
+}
+
 juce::MemoryBlock RenderOptions::componentState (const juce::MemoryBlock& savedState) const
 {
     auto state = SavedState::read (savedState.getData(), (int) savedState.getSize());
 
-    for (const auto& setting : settings)
-        if (const auto& value = this->*(setting.member); value.has_value())
-            state.*(setting.field) = *value;
+    for (const auto& row : settingsTable)
+        if (const auto& value = settings[(size_t) row.setting]; value.has_value())
+            state[row.setting] = *value;
 
-    state.reverbOn = state.reverbOn && ! reverbOff;
     return state.bytes();
 }
 
@@ -94,13 +80,16 @@ juce::String RenderOptions::usage()
             "Settings, each a plain decimal number from 0 to 1; one left out keeps the\n"
             "plug-in's default:\n";
 
-    for (const auto& setting : settings)
-        row ("      --" + juce::String (setting.name) + "=X",
-             juce::StringArray::fromLines (juce::String (setting.description) + " (default "
-                                           + juce::String (defaults.*(setting.field)) + ")"));
+    for (const auto& setting : settingsTable)
+    {
+        if (setting.isSwitch())
+            row ("      --" + juce::String (setting.renderOption), juce::StringArray::fromLines (setting.renderHelp));
+        else
+            row ("      --" + juce::String (setting.renderOption) + "=X",
+                 juce::StringArray::fromLines (juce::String (setting.renderHelp) + " (default "
+                                               + juce::String (defaults[setting.setting]) + ")"));
+    }
 
-    row ("      --off",         { "foot switch off: the input passes through unchanged,",
-                                  "and the output has exactly the input's length" });
     row ("      --stereo",      { "render a mono input as a stereo file, both channels",
                                   "fed the input, so that --width takes effect" });
     text << "Output:\n";
@@ -131,11 +120,11 @@ std::optional<RenderOptions> RenderOptions::parse (int argc, char* const* argv, 
 {
     std::vector<option> longOptions;
 
-    for (const auto& setting : settings)
-        longOptions.push_back ({ setting.name, required_argument, nullptr, setting.code });
+    for (const auto& setting : settingsTable)
+        longOptions.push_back ({ setting.renderOption, setting.isSwitch() ? no_argument : required_argument,
+                                 nullptr, firstSettingCode + (int) setting.setting });
 
-    for (const option o : { option { "off", no_argument, nullptr, offCode },
-                            option { "stereo", no_argument, nullptr, stereoCode },
+    for (const option o : { option { "stereo", no_argument, nullptr, stereoCode },
                             option { "float", no_argument, nullptr, floatCode },
                             option { "force", no_argument, nullptr, 'f' },
                             option { "plugin", required_argument, nullptr, pluginCode },
@@ -163,7 +152,6 @@ std::optional<RenderOptions> RenderOptions::parse (int argc, char* const* argv, 
         switch (code)
         {
             case fileCode:      files.add (argument); break;
-            case offCode:       options.reverbOff = true; break;
             case stereoCode:    options.stereo = true; break;
             case floatCode:     options.floatOutput = true; break;
             case 'f':           options.force = true; break;
@@ -174,17 +162,16 @@ std::optional<RenderOptions> RenderOptions::parse (int argc, char* const* argv, 
 
             default:
             {
-                const auto* setting = std::find_if (std::begin (settings), std::end (settings),
-                                                    [code] (const auto& s) { return s.code == code; });
-                const auto value = settingValue (argument);
+                const auto& setting = settingsTable[(size_t) (code - firstSettingCode)];
+                const auto value = setting.isSwitch() ? std::optional<float> (0.0f) : settingValue (argument);
 
                 if (! value.has_value())
                 {
-                    errorMessage = "--" + juce::String (setting->name) + " needs a value from 0 to 1, not '" + argument + "'";
+                    errorMessage = "--" + juce::String (setting.renderOption) + " needs a value from 0 to 1, not '" + argument + "'";
                     return std::nullopt;
                 }
 
-                options.*(setting->member) = *value;
+                options.settings[(size_t) setting.setting] = *value;
                 break;
             }
         }

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #pragma once
 
+#include "Settings.h"
+
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <optional>
 
 //==============================================================================
@@ -14,9 +17,12 @@ struct RenderOptions
     /** The bundle (or the module inside one) that --plugin names, if any. */
     std::optional<juce::File> plugin;
 
-    // The settings given; the others keep the plug-in's own defaults.
-    std::optional<float> roomSize, width, damping, wetLevel, dryLevel;
-    bool reverbOff = false;
+    /** The settings given, by the settings table's rows (the switch as 0.0
+        when --off is); the others keep the plug-in's own.
+    */
+    std::array<std::optional<float>, numSettings> settings;
+
+    bool reverbOff() const;
 
     /** Render a mono input through the stereo path, into a two-channel file. */
     bool stereo = false;

@@ -14,7 +14,7 @@ namespace
     bool writeScreenshot (bool reverbOn, juce::Point<int> size, float scale, const juce::File& file)
     {
         AurelleReverbAudioProcessor processor;
-        processor.reverbOn = reverbOn;
+        processor.pendingParameters[Setting::reverbOn] = reverbOn ? 1.0f : 0.0f;
 
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         editor->setSize (size.x, size.y);
