@@ -62,16 +62,27 @@ namespace
         return bytes;
     }
 
-    /** The settings the tests run, each away from its default. */
+    /** The settings the tests run, each knob away from its default. */
     SavedState someSettings()
     {
-        SavedState settings;
-        settings.roomSize = 0.8f;
-        settings.width    = 0.9f;
-        settings.damping  = 0.2f;
-        settings.wetLevel = 0.3f;
-        settings.dryLevel = 0.6f;
-        return settings;
+        return { { Setting::roomSize, 0.8f }, { Setting::width, 0.9f }, { Setting::damping, 0.2f },
+                 { Setting::wetLevel, 0.3f }, { Setting::dryLevel, 0.6f } };
+    }
+
+    /** The renderer's options for the same settings. */
+    juce::StringArray renderOptions (const SavedState& settings)
+    {
+        juce::StringArray options;
+
+        for (const auto& row : settingsTable)
+        {
+            if (! row.isSwitch())
+                options.add ("--" + juce::String (row.renderOption) + "=" + juce::String (settings[row.setting]));
+            else if (! settings.isOn())
+                options.add ("--" + juce::String (row.renderOption));
+        }
+
+        return options;
     }
 
     struct LV2Hosting : public RenderRuns::RenderTests {};
@@ -106,13 +117,15 @@ TEST (LV2Bundle, IsOneReverbUnderItsFixedUriWithThePedalWindow)
     lilv_uis_free (uis);
 }
 
-TEST (LV2Bundle, HasStereoAudioPortsAndTheHostsOwnControls)
+// Stereo audio, the host's own controls, then one control port per setting,
+// named, ranged and defaulting as the settings table (and so the VST3) has it.
+TEST (LV2Bundle, HasStereoAudioPortsTheHostsControlsAndAPortForEachSetting)
 {
     World world;
     ASSERT_NE (world.plugin, nullptr);
     const auto ports = describePorts (world);
 
-    const struct { const char* symbol; const char* name; bool input, audio, control, atom; } expected[] = {
+    const struct { const char* symbol; const char* name; bool input, audio, control, atom; } fixed[] = {
         { "audio_in_1",   "Audio In 1",    true,  true,  false, false },
         { "audio_in_2",   "Audio In 2",    true,  true,  false, false },
         { "audio_out_1",  "Audio Out 1",   false, true,  false, false },
@@ -124,17 +137,32 @@ TEST (LV2Bundle, HasStereoAudioPortsAndTheHostsOwnControls)
         { "enabled",      "Enabled",       true,  false, true,  false },
     };
 
-    ASSERT_EQ (ports.size(), std::size (expected));
+    ASSERT_EQ (ports.size(), std::size (fixed) + settingsTable.size());
 
-    for (size_t i = 0; i < ports.size(); ++i)
+    for (size_t i = 0; i < std::size (fixed); ++i)
     {
-        SCOPED_TRACE (expected[i].symbol);
-        EXPECT_EQ (ports[i].symbol, expected[i].symbol);
-        EXPECT_EQ (ports[i].name, expected[i].name);
-        EXPECT_EQ (ports[i].input, expected[i].input);
-        EXPECT_EQ (ports[i].audio, expected[i].audio);
-        EXPECT_EQ (ports[i].control, expected[i].control);
-        EXPECT_EQ (ports[i].atom, expected[i].atom);
+        SCOPED_TRACE (fixed[i].symbol);
+        EXPECT_EQ (ports[i].symbol, fixed[i].symbol);
+        EXPECT_EQ (ports[i].name, fixed[i].name);
+        EXPECT_EQ (ports[i].input, fixed[i].input);
+        EXPECT_EQ (ports[i].audio, fixed[i].audio);
+        EXPECT_EQ (ports[i].control, fixed[i].control);
+        EXPECT_EQ (ports[i].atom, fixed[i].atom);
+    }
+
+    const std::vector<std::string> toggled { LV2_CORE__toggled }, none;
+
+    for (const auto& row : settingsTable)
+    {
+        const auto& port = ports[std::size (fixed) + (size_t) row.setting];
+        SCOPED_TRACE (row.parameterId);
+        EXPECT_EQ (port.symbol, row.parameterId);
+        EXPECT_EQ (port.name, row.name);
+        EXPECT_TRUE (port.input && port.control);
+        EXPECT_EQ (port.defaultValue, row.defaultValue);
+        EXPECT_EQ (port.minimum, 0.0f);
+        EXPECT_EQ (port.maximum, 1.0f);
+        EXPECT_EQ (port.properties, row.isSwitch() ? toggled : none);
     }
 }
 
@@ -143,12 +171,10 @@ TEST (LV2Bundle, HasStereoAudioPortsAndTheHostsOwnControls)
 TEST_F (LV2Hosting, RendersSampleForSampleWhatTheRendererRendersThroughTheVst3)
 {
     auto off = someSettings();
-    off.reverbOn = false;
+    off[Setting::reverbOn] = 0.0f;
 
-    const struct { const char* name; SavedState settings; juce::StringArray options; } cases[] = {
-        { "defaults", SavedState {}, {} },
-        { "settings", someSettings(), { "--room-size", "0.8", "--width", "0.9", "--damping", "0.2", "--wet", "0.3", "--dry", "0.6" } },
-        { "off",      off,            { "--room-size", "0.8", "--width", "0.9", "--damping", "0.2", "--wet", "0.3", "--dry", "0.6", "--off" } },
+    const struct { const char* name; SavedState settings; } cases[] = {
+        { "defaults", SavedState {} }, { "settings", someSettings() }, { "off", off },
     };
 
     const auto dry = folder.getChildFile ("dry.wav");
@@ -158,7 +184,7 @@ TEST_F (LV2Hosting, RendersSampleForSampleWhatTheRendererRendersThroughTheVst3)
     {
         SCOPED_TRACE (c.name);
         const auto wetFile = folder.getChildFile (juce::String (c.name) + ".wav");
-        auto args = c.options;
+        auto args = renderOptions (c.settings);
         args.insertArray (0, { dry.getFullPathName(), wetFile.getFullPathName() });
         const auto run = RenderRuns::render (args);
         ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -226,8 +252,10 @@ TEST_F (LV2Hosting, SavesTheSettingsAsTheir24BytesAndAProjectRestoresThem)
 }
 
 // The window opens inside the host's own window, as Ardour and jalv embed it,
-// at the pedal's proportions.
-TEST (LV2Window, OpensThePedalInsideTheHostsWindow)
+// at the pedal's proportions; while it is open, settings that change other
+// than through the host's ports (here a restored state) reach those ports
+// through it, so that the host shows and saves what is heard.
+TEST (LV2Window, OpensThePedalInsideTheHostsWindowAndTellsTheHostOfChangedSettings)
 {
     World world;
     Instance host (world, 48000.0);
@@ -261,20 +289,44 @@ TEST (LV2Window, OpensThePedalInsideTheHostsWindow)
                       resizeFeature { LV2_UI__resize, &resize };
     const LV2_Feature* features[] = { &parentFeature, &instanceFeature, &mapFeature, &idleFeature, &resizeFeature, nullptr };
 
+    std::map<uint32_t, float> written;
+    const auto write = [] (LV2UI_Controller controller, uint32_t port, uint32_t size, uint32_t protocol, const void* value)
+    {
+        if (size == sizeof (float) && protocol == 0)
+            std::memcpy (&(*static_cast<std::map<uint32_t, float>*> (controller))[port], value, sizeof (float));
+    };
+
     LV2UI_Widget widget = nullptr;
-    auto* handle = descriptor->instantiate (descriptor, pluginUri, bundlePath().toRawUTF8(),
-                                            [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {}, nullptr,
-                                            &widget, features);
+    auto* handle = descriptor->instantiate (descriptor, pluginUri, bundlePath().toRawUTF8(), write, &written, &widget, features);
     ASSERT_NE (handle, nullptr);
     ASSERT_NE (widget, nullptr);
 
     const auto* idle = static_cast<const LV2UI_Idle_Interface*> (descriptor->extension_data (LV2_UI__idleInterface));
     ASSERT_NE (idle, nullptr);
-    for (int i = 0; i < 20; ++i)
+    const auto idleAWhile = [&]
     {
-        EXPECT_EQ (idle->idle (handle), 0);
-        juce::Thread::sleep (10);
-    }
+        for (int i = 0; i < 20; ++i)
+        {
+            EXPECT_EQ (idle->idle (handle), 0);
+            juce::Thread::sleep (10);
+        }
+    };
+    idleAWhile();
+    EXPECT_TRUE (written.empty()) << "opening the window changes no setting";
+
+    const auto settings = someSettings();
+    auto* state = stateHolding (world, settings);
+    host.restoreState (state);
+    lilv_state_free (state);
+    idleAWhile();
+
+    std::map<uint32_t, float> expected;
+    const auto ports = describePorts (world);
+    for (uint32_t i = 0; i < ports.size(); ++i)
+        for (const auto& row : settingsTable)
+            if (ports[i].symbol == row.parameterId && ! juce::exactlyEqual (settings[row.setting], row.defaultValue))
+                expected[i] = settings[row.setting];
+    EXPECT_EQ (written, expected);
 
     Window root, parentOfWidget, *children = nullptr;
     unsigned int numChildren = 0;
@@ -294,4 +346,49 @@ TEST (LV2Window, OpensThePedalInsideTheHostsWindow)
     XDestroyWindow (display, parent);
     XCloseDisplay (display);
     dlclose (library);
+}
+
+// A host that plays the control ports (its automation, jalv's sliders)
+// moves the same parameters a VST3 host moves: the sound is the VST3's with
+// its parameters set at the same samples, before the first block and midway.
+TEST (LV2Hosting, ControlPortsSoundAsTheVst3sParametersDo)
+{
+    constexpr int blockSize = 512, half = 8 * blockSize;
+    const auto settings = someSettings();
+    const SavedState later { { Setting::wetLevel, 0.9f }, { Setting::reverbOn, 0.0f } };
+    const auto input = HostChecks::noise (2, 2 * half, 5);
+
+    auto vst3 = PluginHost::load (48000.0, blockSize);
+    ASSERT_NE (vst3, nullptr);
+    vst3->prepareToPlay (48000.0, blockSize);
+    auto vst3Out = input;
+    juce::MidiBuffer midi;
+
+    World world;
+    Instance lv2 (world, 48000.0, blockSize);
+    ASSERT_TRUE (lv2.loaded());
+    auto lv2Out = input;
+
+    for (const auto* values : { &settings, &later })
+    {
+        const auto start = values == &settings ? 0 : half;
+
+        for (const auto& row : settingsTable)
+        {
+            vst3->getParameters()[(int) row.setting]->setValueNotifyingHost ((*values)[row.setting]);
+            lv2.control (row.parameterId) = (*values)[row.setting];
+        }
+
+        for (int block = start; block < start + half; block += blockSize)
+        {
+            juce::AudioBuffer<float> part (vst3Out.getArrayOfWritePointers(), 2, block, blockSize);
+            vst3->processBlock (part, midi);
+        }
+
+        juce::AudioBuffer<float> part (lv2Out.getArrayOfWritePointers(), 2, start, half);
+        lv2.process (part);
+    }
+
+    EXPECT_TRUE (HostChecks::identical (lv2Out, vst3Out));
+    EXPECT_FALSE (HostChecks::identical (lv2Out, input));
 }
