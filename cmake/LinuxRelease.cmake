@@ -46,16 +46,17 @@ function(aurelle_export_entry_points_only target map_name)
 endfunction()
 
 # aurelle_strip_for_release(TARGET...): in a Release build, moves each shipped
-# binary's symbols into symbols/<name>.debug in the build tree (for reading
-# crash reports) and strips the binary itself, which then names that file in
-# its debug link. Called where each target is made, as build steps must be.
+# binary's symbols into symbols/<target>.debug in the build tree (for reading
+# crash reports; named after the target, as the two plug-ins' modules share a
+# file name) and strips the binary itself, which then names that file in its
+# debug link. Called where each target is made, as build steps must be.
 function(aurelle_strip_for_release)
     if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
         return()
     endif()
 
     foreach(target IN LISTS ARGN)
-        set(symbols "${CMAKE_BINARY_DIR}/symbols/$<TARGET_FILE_NAME:${target}>.debug")
+        set(symbols "${CMAKE_BINARY_DIR}/symbols/${target}.debug")
         add_custom_command(TARGET ${target} POST_BUILD
             COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/symbols"
             COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${target}>" "${symbols}"

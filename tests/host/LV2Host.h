@@ -4,7 +4,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <gtest/gtest.h>
 
-#include <lilv/lilv.h>
+// Debian's lilv, not the framework's copy of its sources that the hosting's include path also reaches
+#include <lilv-0/lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -69,10 +70,18 @@ namespace LV2Host
             if (! path.endsWithChar ('/'))
                 path << '/';
 
-            auto* bundle = lilv_new_file_uri (world, nullptr, path.toRawUTF8());
+            // The bundle alone, not every plug-in installed here (one of them
+            // may be this plug-in, installed), and the LV2 core specification's,
+            // which names the plug-in classes.
+            for (const auto& folder : { juce::String ("/usr/lib/lv2/core.lv2/"), path })
+            {
+                auto* bundle = lilv_new_file_uri (world, nullptr, folder.toRawUTF8());
+                lilv_world_load_bundle (world, bundle);
+                lilv_node_free (bundle);
+            }
+
             lilv_world_load_specifications (world);
-            lilv_world_load_bundle (world, bundle);
-            lilv_node_free (bundle);
+            lilv_world_load_plugin_classes (world);
 
             auto* uri = lilv_new_uri (world, pluginUri);
             plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);

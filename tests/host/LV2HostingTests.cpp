@@ -96,7 +96,7 @@ TEST (LV2Bundle, IsOneReverbUnderItsFixedUriWithThePedalWindow)
     auto* name = lilv_plugin_get_name (world.plugin);
     EXPECT_STREQ (lilv_node_as_string (name), "Aurelle Reverb");
     lilv_node_free (name);
-    EXPECT_STREQ (lilv_node_as_string (lilv_plugin_class_get_label (lilv_plugin_get_class (world.plugin))), "Reverb");
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (world.plugin))), LV2_CORE__ReverbPlugin);
     EXPECT_EQ (lilv_plugins_size (lilv_world_get_all_plugins (world.world)), 1u);
 
     // What a host must offer to load it: no more than Ardour, jalv and Carla do.
@@ -184,8 +184,8 @@ TEST_F (LV2Hosting, RendersSampleForSampleWhatTheRendererRendersThroughTheVst3)
     {
         SCOPED_TRACE (c.name);
         const auto wetFile = folder.getChildFile (juce::String (c.name) + ".wav");
-        auto args = renderOptions (c.settings);
-        args.insertArray (0, { dry.getFullPathName(), wetFile.getFullPathName() });
+        juce::StringArray args { dry.getFullPathName(), wetFile.getFullPathName() };
+        args.addArray (renderOptions (c.settings));
         const auto run = RenderRuns::render (args);
         ASSERT_EQ (run.exitCode, 0) << run.output;
         const auto rendered = TestAudioFiles::read (wetFile);
@@ -351,7 +351,7 @@ TEST (LV2Window, OpensThePedalInsideTheHostsWindowAndTellsTheHostOfChangedSettin
 // A host that plays the control ports (its automation, jalv's sliders)
 // moves the same parameters a VST3 host moves: the sound is the VST3's with
 // its parameters set at the same samples, before the first block and midway.
-TEST (LV2Hosting, ControlPortsSoundAsTheVst3sParametersDo)
+TEST_F (LV2Hosting, ControlPortsSoundAsTheVst3sParametersDo)
 {
     constexpr int blockSize = 512, half = 8 * blockSize;
     const auto settings = someSettings();
