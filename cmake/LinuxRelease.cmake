@@ -30,10 +30,11 @@ set(AURELLE_LIBGCC_FLOOR 12.0.0)
 # The stand-alone app opens ALSA's library itself; JACK's it opens at run time.
 set(AURELLE_APP_ALLOWED_LIBRARIES ${AURELLE_ALLOWED_LIBRARIES} libasound.so.2)
 
-# The renderer's manual page, and the stand-alone app's desktop entry and icon,
-# which both downloads carry.
+# The renderer's manual page, and the stand-alone app's desktop entry, manual
+# page and icon, which both downloads carry.
 set(AURELLE_RENDERER_MANUAL "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
 set(AURELLE_DESKTOP_ENTRY "${CMAKE_CURRENT_LIST_DIR}/release/aurelle-reverb.desktop")
+set(AURELLE_APP_MANUAL "${CMAKE_CURRENT_LIST_DIR}/release/aurelle-reverb.1")
 set(AURELLE_APP_ICON "${CMAKE_SOURCE_DIR}/resources/aurelle-reverb.png")
 
 # aurelle_export_entry_points_only(MODULE_TARGET MAP): the module exports the
@@ -97,6 +98,7 @@ function(aurelle_add_release_archive module lv2 app renderer)
         "-DLV2_BUNDLE=$<TARGET_FILE_DIR:${lv2}>"
         "-DAPP=$<TARGET_FILE:${app}>"
         "-DDESKTOP=${AURELLE_DESKTOP_ENTRY}"
+        "-DAPP_MANUAL=${AURELLE_APP_MANUAL}"
         "-DICON=${AURELLE_APP_ICON}"
         "-DRENDERER=$<TARGET_FILE:${renderer}>"
         "-DTEXTS=${texts}/INSTALL.txt$<SEMICOLON>${licence}$<SEMICOLON>${texts}/THIRD-PARTY-NOTICES.txt$<SEMICOLON>${AURELLE_RENDERER_MANUAL}"
@@ -110,7 +112,7 @@ function(aurelle_add_release_archive module lv2 app renderer)
         COMMAND ${build_command}
         BYPRODUCTS "${archive}.sha256"
         DEPENDS ${module} ${lv2} ${app} ${renderer} "${texts}/INSTALL.txt" "${licence}" "${texts}/THIRD-PARTY-NOTICES.txt"
-            "${AURELLE_RENDERER_MANUAL}" "${AURELLE_DESKTOP_ENTRY}" "${AURELLE_APP_ICON}"
+            "${AURELLE_RENDERER_MANUAL}" "${AURELLE_DESKTOP_ENTRY}" "${AURELLE_APP_MANUAL}" "${AURELLE_APP_ICON}"
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
         COMMENT "Packing ${name}.tar.gz"
         VERBATIM)
@@ -140,7 +142,7 @@ function(aurelle_add_debian_package module lv2 app renderer)
     _aurelle_write_debian_copyright("${texts}/copyright")
 
     set(command "${script}" "${AURELLE_SOURCE_DATE_EPOCH}" "$<TARGET_FILE:${module}>" "$<TARGET_FILE_DIR:${lv2}>"
-        "$<TARGET_FILE:${app}>" "${AURELLE_DESKTOP_ENTRY}" "${AURELLE_APP_ICON}" "$<TARGET_FILE:${renderer}>"
+        "$<TARGET_FILE:${app}>" "${AURELLE_DESKTOP_ENTRY}" "${AURELLE_APP_MANUAL}" "${AURELLE_APP_ICON}" "$<TARGET_FILE:${renderer}>"
         "${AURELLE_RENDERER_MANUAL}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
         @STAGE@ @OUT@)
     _aurelle_place(build_command "${CMAKE_BINARY_DIR}/release/package" "${package}" ${command})
@@ -149,7 +151,7 @@ function(aurelle_add_debian_package module lv2 app renderer)
         COMMAND ${build_command}
         BYPRODUCTS "${package}.sha256"
         DEPENDS ${module} ${lv2} ${app} ${renderer} "${script}" "${AURELLE_RENDERER_MANUAL}" "${AURELLE_DESKTOP_ENTRY}"
-                "${AURELLE_APP_ICON}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
+                "${AURELLE_APP_MANUAL}" "${AURELLE_APP_ICON}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
         COMMENT "Packing ${AURELLE_PACKAGE_NAME}_${PROJECT_VERSION}_amd64.deb"
         VERBATIM)
     add_custom_target(AurelleReverb_Package ALL DEPENDS "${package}")

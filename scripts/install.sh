@@ -56,8 +56,8 @@ sox -q -m "$demo/pluck.wav" "$demo/snare.wav" -b 24 "$demo/aurelle-demo-dry.wav"
     --room-size 0.7 --wet 0.4 --plugin "$installed" > /dev/null
 echo "Demo: $demo/aurelle-demo-wet.wav (the reverb on $demo/aurelle-demo-dry.wav)"
 
-# man finds pages here for programs in ~/.local/bin, where the README suggests linking the renderer.
+# man finds pages here for programs in ~/.local/bin, where the app is and the README suggests linking the renderer.
 manual="$HOME/.local/share/man/man1"
 mkdir -p "$manual"
-cp "$root/tools/render/aurelle-render.1" "$manual/"
-echo "Manual page: $manual/aurelle-render.1 (man aurelle-render)"
+cp "$root/tools/render/aurelle-render.1" "$root/cmake/release/aurelle-reverb.1" "$manual/"
+echo "Manual pages: $manual/aurelle-render.1 and aurelle-reverb.1 (man aurelle-render, man aurelle-reverb)"

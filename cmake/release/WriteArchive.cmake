@@ -7,7 +7,8 @@
 #   .vst3/<product>/                        the renderer, its manual page, TEXTS, SHA256SUMS
 #   .lv2/<product>.lv2                      the LV2 bundle (the folder LV2_BUNDLE)
 #   .local/bin/aurelle-reverb               the stand-alone app (APP), and a link to the renderer
-#   .local/share/applications, icons, man   the app's desktop entry and icon, the renderer's manual
+#   .local/share/applications, icons, man   the app's desktop entry, icon and manual (APP_MANUAL),
+#                                           and a link to the renderer's manual
 # Release builds have stripped the binaries already. EPOCH is every file's time stamp.
 
 get_filename_component(BUNDLE "${MODULE}/../../.." ABSOLUTE)
@@ -25,6 +26,7 @@ file(COPY "${LV2_BUNDLE}" DESTINATION "${STAGE}/.lv2")
 file(COPY_FILE "${APP}" "${STAGE}/.local/bin/aurelle-reverb")
 file(COPY_FILE "${DESKTOP}" "${STAGE}/${share}/applications/aurelle-reverb.desktop")
 file(COPY_FILE "${ICON}" "${STAGE}/${share}/icons/hicolor/256x256/apps/aurelle-reverb.png")
+file(COPY_FILE "${APP_MANUAL}" "${STAGE}/${share}/man/man1/aurelle-reverb.1")
 # The renderer and its manual page where a shell and man look, linked so that
 # the renderer still finds the bundle beside its own folder.
 file(CREATE_LINK "../../${side}/aurelle-render" "${STAGE}/.local/bin/aurelle-render" SYMBOLIC)
@@ -56,6 +58,7 @@ execute_process(
                 --mode=go-w,a+rX -- ".vst3/${bundle_name}" "${side}" ".lv2/${lv2_name}"
                 ".local/bin/aurelle-reverb" ".local/bin/aurelle-render" "${share}/applications/aurelle-reverb.desktop"
                 "${share}/icons/hicolor/256x256/apps/aurelle-reverb.png" "${share}/man/man1/aurelle-render.1"
+                "${share}/man/man1/aurelle-reverb.1"
     COMMAND gzip -9 --no-name
     WORKING_DIRECTORY "${STAGE}"
     OUTPUT_FILE "${ARCHIVE}"

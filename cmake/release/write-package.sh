@@ -4,8 +4,8 @@
 # in STAGE and builds PACKAGE from them, with its checksum in PACKAGE.sha256.
 #   /usr/lib/vst3/<bundle>        the VST3 plug-in (the folder holding MODULE)
 #   /usr/lib/lv2/<bundle>         the LV2 plug-in (the folder LV2_BUNDLE)
-#   /usr/bin/aurelle-reverb       the stand-alone app, with its desktop entry in
-#                                 /usr/share/applications and its icon in /usr/share/icons
+#   /usr/bin/aurelle-reverb       the stand-alone app, with its manual, its desktop entry
+#                                 in /usr/share/applications and its icon in /usr/share/icons
 #   /usr/bin/aurelle-render       the renderer, /usr/share/man/man1 its manual
 #   /usr/share/doc/<package>/     copyright and changelog
 #   /usr/share/lintian/overrides/ the warnings that stay, with their reasons
@@ -13,12 +13,12 @@
 # the same bytes: every time stamp is EPOCH, owner and group are 0, modes are
 # set here, and xz runs single-threaded (its output depends on the threads).
 #
-# usage: write-package.sh EPOCH MODULE LV2_BUNDLE APP DESKTOP ICON RENDERER MANUAL CONTROL COPYRIGHT CHANGELOG
-#                         OVERRIDES STAGE PACKAGE
+# usage: write-package.sh EPOCH MODULE LV2_BUNDLE APP DESKTOP APP_MANUAL ICON RENDERER MANUAL CONTROL COPYRIGHT
+#                         CHANGELOG OVERRIDES STAGE PACKAGE
 set -euo pipefail
 
-epoch=$1 module=$2 lv2=$3 app=$4 desktop=$5 icon=$6 renderer=$7 manual=$8 control=$9 copyright=${10} changelog=${11}
-overrides=${12} stage=${13} package=${14}
+epoch=$1 module=$2 lv2=$3 app=$4 desktop=$5 app_manual=$6 icon=$7 renderer=$8 manual=$9 control=${10} copyright=${11}
+changelog=${12} overrides=${13} stage=${14} package=${15}
 name=$(sed -n 's/^Package: //p' "$control")
 bundle=$(cd "$(dirname "$module")/../.." && pwd)
 lv2_module=$(find "$lv2" -maxdepth 1 -name '*.so' -printf '%f\n')
@@ -36,6 +36,7 @@ cp "$desktop" "$root/usr/share/applications/aurelle-reverb.desktop"
 cp "$icon" "$icons/aurelle-reverb.png"
 cp "$renderer" "$root/usr/bin/aurelle-render"
 gzip -9n < "$manual" > "$root/usr/share/man/man1/aurelle-render.1.gz"
+gzip -9n < "$app_manual" > "$root/usr/share/man/man1/aurelle-reverb.1.gz"
 cp "$copyright" "$doc/copyright"
 gzip -9n < "$changelog" > "$doc/changelog.gz"
 cp "$overrides" "$root/usr/share/lintian/overrides/$name"

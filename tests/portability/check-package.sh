@@ -34,11 +34,20 @@ dpkg --compare-versions "$glibc" le 2.35 || fail "asks for glibc $glibc: $depend
 listing=$(dpkg-deb --contents "$package" | awk '{ $3 = $4 = $5 = ""; print }' | sed -E 's/ +/ /g')
 doc=usr/share/doc/aurelle-reverb
 module="usr/lib/vst3/Aurelle Reverb.vst3/Contents/x86_64-linux/Aurelle Reverb.so"
+lv2="usr/lib/lv2/Aurelle Reverb.lv2"
+icons=usr/share/icons/hicolor/256x256
 expected="drwxr-xr-x root/root ./
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/aurelle-render
+-rwxr-xr-x root/root ./usr/bin/aurelle-reverb
 drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/lv2/
+drwxr-xr-x root/root ./$lv2/
+-rw-r--r-- root/root ./$lv2/Aurelle Reverb.so
+-rw-r--r-- root/root ./$lv2/dsp.ttl
+-rw-r--r-- root/root ./$lv2/manifest.ttl
+-rw-r--r-- root/root ./$lv2/ui.ttl
 drwxr-xr-x root/root ./usr/lib/vst3/
 drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/
 drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/
@@ -47,16 +56,24 @@ drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/Resources/
 drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/x86_64-linux/
 -rw-r--r-- root/root ./$module
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/applications/
+-rw-r--r-- root/root ./usr/share/applications/aurelle-reverb.desktop
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./$doc/
 -rw-r--r-- root/root ./$doc/changelog.gz
 -rw-r--r-- root/root ./$doc/copyright
+drwxr-xr-x root/root ./usr/share/icons/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/
+drwxr-xr-x root/root ./$icons/
+drwxr-xr-x root/root ./$icons/apps/
+-rw-r--r-- root/root ./$icons/apps/aurelle-reverb.png
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/aurelle-reverb
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/aurelle-render.1.gz"
+-rw-r--r-- root/root ./usr/share/man/man1/aurelle-render.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/aurelle-reverb.1.gz"
 diff <(echo "$expected") <(echo "$listing") > "$scratch/listing.diff" \
     || { cat "$scratch/listing.diff"; fail "the package's files differ from the list above (< expected, > found)"; }
 

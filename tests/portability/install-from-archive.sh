@@ -32,7 +32,8 @@ share="$HOME/.local/share"
 for f in "$bundle/Contents/x86_64-linux/Aurelle Reverb.so" "$side/aurelle-render" "$side/aurelle-render.1" "$side/INSTALL.txt" \
          "$side/LICENSE" "$side/THIRD-PARTY-NOTICES.txt" "$side/SHA256SUMS" "$lv2/Aurelle Reverb.so" "$lv2/manifest.ttl" \
          "$HOME/.local/bin/aurelle-reverb" "$HOME/.local/bin/aurelle-render" "$share/applications/aurelle-reverb.desktop" \
-         "$share/icons/hicolor/256x256/apps/aurelle-reverb.png" "$share/man/man1/aurelle-render.1"; do
+         "$share/icons/hicolor/256x256/apps/aurelle-reverb.png" "$share/man/man1/aurelle-render.1" \
+         "$share/man/man1/aurelle-reverb.1"; do
     [ -s "$f" ] || { echo "FAIL: the archive has no ${f#"$HOME/"}"; exit 1; }
 done
 

@@ -75,7 +75,7 @@ XML
     xwininfo -root -tree | grep -q '"Aurelle Reverb"' || fail "the app opened no window named Aurelle Reverb"
 
     jack_connect aurelle-test-source:output1 "$port"
-    jack_rec -f "$scratch/$on.wav" -d 1 -b 32 aurelle-test-source:output1 "Aurelle Reverb:out_1" > /dev/null
+    jack_rec -f "$scratch/$on.wav" -d 1.5 -b 32 aurelle-test-source:output1 "Aurelle Reverb:out_1" > /dev/null
 
     kill -INT "$app_pid"
     local status=0
@@ -85,12 +85,14 @@ XML
     grep -q 'deviceType="JACK"' "$settings" || fail "the settings file lost the JACK setup: $(cat "$settings")"
 }
 
-# Whether the two channels of a recording hold the same samples, and that the first is not silence.
+# Whether the two channels of a recording hold the same samples, and that
+# the first is not silence. From half a second on: jack_rec starts recording
+# as it connects its ports, one after the other.
 same_channels() {
-    sox "$1" -n remix 1v1,2v-1 stat 2>&1 | awk '/Maximum amplitude/ { exit ($3 == 0) ? 0 : 1 }'
+    sox "$1" -n trim 0.5 remix 1v1,2v-1 stat 2>&1 | awk '/Maximum amplitude/ { exit ($3 == 0) ? 0 : 1 }'
 }
 sent_something() {
-    sox "$1" -n remix 1 stat 2>&1 | awk '/Maximum amplitude/ { exit ($3 > 0.1) ? 0 : 1 }'
+    sox "$1" -n trim 0.5 remix 1 stat 2>&1 | awk '/Maximum amplitude/ { exit ($3 > 0.1) ? 0 : 1 }'
 }
 
 play 1
