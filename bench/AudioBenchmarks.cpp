@@ -73,7 +73,11 @@ namespace
         return views;
     }
 
-    enum class Settings { steady, changeEveryBlock };
+    /** Steady settings; the host automating a knob every block (as a
+        format's wrapper delivers automation: the value set, its listeners
+        told); the host flipping the foot switch every 100 ms.
+    */
+    enum class Settings { steady, changeEveryBlock, switchEvery100ms };
 
     void recordAudioRow (const std::string& key, const std::string& what,
                          double ours, double reference, bench::Check check = bench::Check::none, double limit = 0.0)
@@ -99,12 +103,29 @@ namespace
             return flip ? 0.6f : 0.5f;
         };
 
+        auto& roomSize = pair.processor.parameter (Setting::roomSize);
+        auto& onOff = pair.processor.parameter (Setting::reverbOn);
+        const auto switchSamples = (int) (sampleRate / 10.0);
+        int samplesToSwitch = switchSamples;
+
         auto runProcessor = [&]
         {
             for (int b = 0; b < blocks; ++b)
             {
                 if (settings == Settings::changeEveryBlock)
-                    pair.processor.parameter (Setting::roomSize).setValue (nextRoomSize());
+                {
+                    const auto value = nextRoomSize();
+                    roomSize.setValue (value);
+                    roomSize.sendValueChangedMessageToListeners (value);
+                }
+
+                if (settings == Settings::switchEvery100ms && (samplesToSwitch -= blockSize) <= 0)
+                {
+                    samplesToSwitch += switchSamples;
+                    const auto value = onOff.getValue() < 0.5f ? 1.0f : 0.0f;
+                    onOff.setValue (value);
+                    onOff.sendValueChangedMessageToListeners (value);
+                }
 
                 pair.processor.processBlock (views[(size_t) b], pair.midi);
             }
@@ -145,10 +166,21 @@ namespace
                                            "s audio per CPU s" });
             }
         }
+        else if (settings == Settings::changeEveryBlock)
+        {
+            // The host's automation costs the hand-over to the engine, which
+            // the engine alone is given as often: within the same limits.
+            const auto limit = blockSize == 512 ? 1.02 : blockSize == 64 ? 1.03 : 0.0;
+            recordAudioRow ("change" + size, "processBlock, stereo, " + size + " samples, a knob automated every block",
+                            ours, reference, limit > 0.0 ? bench::Check::ratioAtMost : bench::Check::none, limit);
+        }
         else
         {
-            recordAudioRow ("change" + size, "processBlock, stereo, " + size + " samples, settings change every block",
-                            ours, reference);
+            // Against the engine running throughout: the fades and the
+            // engine's emptying at each switch on cost no more than it saves
+            // while off.
+            recordAudioRow ("switch" + size, "processBlock, stereo, " + size + " samples, foot switch flipped every 100 ms",
+                            ours, reference, bench::Check::ratioAtMost, 1.02);
         }
     }
 
@@ -184,5 +216,6 @@ namespace
 }
 
 BENCHMARK_CAPTURE (stereoProcessBlock, steady, Settings::steady)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime()->MinTime (1.0);
-BENCHMARK_CAPTURE (stereoProcessBlock, changeEveryBlock, Settings::changeEveryBlock)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime();
+BENCHMARK_CAPTURE (stereoProcessBlock, changeEveryBlock, Settings::changeEveryBlock)->Arg (64)->Arg (512)->Arg (4096)->UseManualTime()->MinTime (1.0);
+BENCHMARK_CAPTURE (stereoProcessBlock, switchEvery100ms, Settings::switchEvery100ms)->Arg (512)->UseManualTime()->MinTime (1.0);
 BENCHMARK (monoProcessBlock)->Arg (512)->UseManualTime();

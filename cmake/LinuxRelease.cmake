@@ -169,8 +169,8 @@ endfunction()
 
 # What the binaries carry besides the project's own code, with their licences:
 # the framework and the code it compiles in, the static libraries, and the
-# renderer's audio codecs (linked from Debian's static archives, whose licences
-# Debian installs beside them). Entries: title, short name, licence file.
+# renderer's audio codecs (linked from Debian's static archives, and libvorbis
+# built from Debian's source; Debian installs their licences beside them). Entries: title, short name, licence file.
 function(_aurelle_third_party result)
     set(juce "${AURELLE_JUCE_DIR}/modules")
     set(licences "${AURELLE_STATIC_LIBS_DIR}/licenses")

@@ -51,7 +51,7 @@ struct SettingDescription
 inline constexpr std::array<SettingDescription, 6> settingsTable { {
     //  setting             ID          name       default  engine field                            renderer
     { Setting::roomSize, "roomSize", "Size",    0.5f,  &juce::Reverb::Parameters::roomSize, "room-size", "size of the room" },
-    { Setting::width,    "width",    "Width",   0.5f,  &juce::Reverb::Parameters::width,    "width",     "stereo width of the reverb; in a mono output, the\nreverb's level, from half (0) to full (1)" },
+    { Setting::width,    "width",    "Width",   0.5f,  &juce::Reverb::Parameters::width,    "width",     "stereo width of the reverb; in a mono output, the\nreverb's level: half at 0, full at 1" },
     { Setting::damping,  "damping",  "Damping", 0.5f,  &juce::Reverb::Parameters::damping,  "damping",   "damping of the high frequencies" },
     { Setting::wetLevel, "wetLevel", "Wet",     0.5f,  &juce::Reverb::Parameters::wetLevel, "wet",       "level of the reverb" },
     { Setting::dryLevel, "dryLevel", "Dry",     0.75f, &juce::Reverb::Parameters::dryLevel, "dry",       "level of the input, 0.5 being unity gain" },

@@ -6,15 +6,20 @@
 # module and the renderer link them in, so they never need, nor clash with, a
 # host's own copies. Debian's own static libpng and libjpeg cannot go into a
 # shared object: they are not position-independent.
+# libvorbis, which the renderer links, is built here too, from the same Debian
+# release with the patches in scripts/patches/libvorbis/ applied after Debian's
+# (a damaged Ogg Vorbis file crashed Debian's build of it).
 set -euo pipefail
 
 dest=$(realpath -m "${1:?usage: fetch-static-libs.sh DEST_DIR}")
 zlib_version=1.2.13
 png_version=1.6.39
 jpeg_version=2.1.5
+vorbis_version=1.3.7
+patches_dir=$(cd "$(dirname "$0")" && pwd)/patches/libvorbis
 
-# The marker names the versions and this script, so a changed build brings fresh libraries.
-marker="$dest/.built-$zlib_version-$png_version-$jpeg_version-$(sha256sum < "$0" | cut -c1-16)"
+# The marker names the versions, this script and the patches, so a changed build brings fresh libraries.
+marker="$dest/.built-$zlib_version-$png_version-$jpeg_version-$vorbis_version-$(cat "$0" "$patches_dir"/*.patch | sha256sum | cut -c1-16)"
 
 if [ -f "$marker" ]; then
     exit 0
@@ -26,6 +31,11 @@ src="$debian_source_work/unpacked"
 debian_source_unpack zlib "$zlib_version" "$src/zlib"
 debian_source_unpack libpng1.6 "$png_version" "$src/libpng"
 debian_source_unpack libjpeg-turbo "$jpeg_version" "$src/libjpeg-turbo"
+debian_source_unpack libvorbis "$vorbis_version" "$src/libvorbis"
+for p in "$patches_dir"/*.patch; do
+    echo "fetch-static-libs: applying libvorbis/$(basename "$p")"
+    patch -d "$src/libvorbis" -p1 --forward --quiet < "$p"
+done
 
 rm -rf "$dest"
 mkdir -p "$dest/licenses"
@@ -50,11 +60,14 @@ cmake_static() {
 cmake_static libpng -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF \
     -DZLIB_LIBRARY="$dest/lib/libz.a" -DZLIB_INCLUDE_DIR="$dest/include"
 cmake_static libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+# Against the system's libogg (libogg-dev), whose static archive the renderer links.
+cmake_static libvorbis -DBUILD_SHARED_LIBS=OFF -DINSTALL_CMAKE_PACKAGE_MODULE=OFF
 
 # The licence texts that a binary carrying these libraries passes on.
 cp "$src/zlib/LICENSE" "$dest/licenses/zlib.txt"
 cp "$src/libpng/LICENSE" "$dest/licenses/libpng.txt"
 cat "$src/libjpeg-turbo/LICENSE.md" "$src/libjpeg-turbo/README.ijg" > "$dest/licenses/libjpeg-turbo.txt"
+cp "$src/libvorbis/COPYING" "$dest/licenses/libvorbis.txt"
 
 touch "$marker"
 echo "fetch-static-libs: static libraries in $dest"

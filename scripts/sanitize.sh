@@ -6,12 +6,17 @@
 #  2. the state fuzzer, from its seed corpus, for a bounded time (FUZZ_SECONDS,
 #     default 60); an input that fails is saved in tests/fuzz/regressions/,
 #     where CTest replays it from then on;
-#  3. a ThreadSanitizer build of the thread test alone.
+#  3. the renderer's input fuzzer, from the seeds of each file type it reads
+#     (WAV and RF64, AIFF and AIFF-C, FLAC, Ogg Vorbis, MP3), for a bounded time
+#     each (RENDER_FUZZ_SECONDS, default 40); a failing input is saved in
+#     tests/fuzz/render-regressions/;
+#  4. a ThreadSanitizer build of the thread test alone.
 # Any sanitizer report fails the run. Exits non-zero on any failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 fuzz_seconds=${FUZZ_SECONDS:-60}
+render_fuzz_seconds=${RENDER_FUZZ_SECONDS:-40}
 
 "$root/scripts/setup.sh"
 
@@ -62,6 +67,22 @@ mkdir -p "$asan/fuzz-corpus"
     for f in "$root"/tests/fuzz/regressions/crash-*; do [ -f "$f" ] && echo "$f: $(base64 -w0 "$f")" >&2; done
     exit 1
 }
+
+# Each type from its own seeds, so that each gets its share of the time. An
+# input that takes 10 s, or 2 GB, counts as a failure: a hang or a runaway.
+for type in "$root"/tests/fuzz/render-corpus/*/; do
+    type=$(basename "$type")
+    step "fuzzing the renderer's reading of $type files for ${render_fuzz_seconds}s"
+    mkdir -p "$asan/render-fuzz-corpus/$type"
+    "$asan/tests/fuzz/RenderInputFuzzer" "$asan/render-fuzz-corpus/$type" "$root/tests/fuzz/render-corpus/$type" \
+        -dict="$root/tests/fuzz/render-input.dict" -max_total_time="$render_fuzz_seconds" -max_len=16384 \
+        -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$root/tests/fuzz/render-regressions/" 2>&1 | tail -n 25 || {
+        echo "sanitize: the fuzzer found a failing $type input; it is kept in tests/fuzz/render-regressions/:" >&2
+        for f in "$root"/tests/fuzz/render-regressions/{crash,timeout,oom,leak}-*; do [ -f "$f" ] && echo "$f: $(base64 -w0 "$f")" >&2; done
+        exit 1
+    }
+done
 
 step "unit and host tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 in_display ctest --test-dir "$asan" --output-on-failure --timeout 900

@@ -78,6 +78,33 @@ TEST (Processor, ReportsTheTailOfTheLargestRoom)
     EXPECT_NEAR (processor.getTailLengthSeconds(), 13.07, 0.005);
 }
 
+TEST (Processor, HostParametersTakeAnyValueInRange)
+{
+    // What a host's automation may send: out of range, not a number, or
+    // between off and on for the switch.
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const struct { Setting setting; float sent, kept; } cases[] = {
+        { Setting::wetLevel, 0.3f,  0.3f }, { Setting::wetLevel, 1.5f, 1.0f }, { Setting::wetLevel, -0.2f, 0.0f },
+        { Setting::wetLevel, inf,   1.0f }, { Setting::wetLevel, nan,  0.5f },
+        { Setting::reverbOn, 0.3f,  0.0f }, { Setting::reverbOn, 0.7f, 1.0f }, { Setting::reverbOn, nan,   1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (describe (c.setting).name) + " sent " + juce::String (c.sent));
+        AurelleReverbAudioProcessor processor;
+        processor.prepareToPlay (44100.0, 256);
+        processor.parameter (c.setting).setValue (c.sent);
+
+        EXPECT_EQ (processor.pendingParameters[c.setting].load(), c.kept);
+        EXPECT_EQ (processor.parameter (c.setting).getValue(), c.kept);
+        auto buffer = TestSignals::noise (2, 256);
+        process (processor, buffer);
+        EXPECT_TRUE (TestSignals::allFinite (buffer));
+    }
+}
+
 TEST (Processor, FirstBlockMatchesTheBareEngineWithDefaultSettings)
 {
     for (const double sampleRate : { 44100.0, 48000.0 })

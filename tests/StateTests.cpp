@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <vector>
 
 namespace
 {
@@ -17,15 +16,15 @@ namespace
 
     using TestSignals::defaultStateBytes;
 
-    /** Six little-endian floats in saved order: room size, width, damping, wet, dry, flag. */
-    juce::MemoryBlock stateOf (std::vector<float> values)
+    /** Saved bytes with one setting's float replaced by any bits at all, as
+        a damaged or hostile project may hold them.
+    */
+    juce::MemoryBlock withStoredValue (juce::MemoryBlock bytes, Setting setting, float value)
     {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream stream (block, false);
-        for (auto v : values)
-            stream.writeFloat (v);
-        stream.flush();
-        return block;
+        juce::MemoryBlock stored;
+        juce::MemoryOutputStream (stored, false).writeFloat (value);
+        bytes.copyFrom (stored.getData(), (int) sizeof (float) * (int) setting, sizeof (float));
+        return bytes;
     }
 
     void restore (AurelleReverbAudioProcessor& processor, const juce::MemoryBlock& block, int numBytes)
@@ -130,14 +129,14 @@ TEST (State, RoundTripBetweenTwoInstances)
 
 TEST (State, TruncatedBlocksRestoreMissingValuesAsZeroAndOff)
 {
-    const auto full = stateOf ({ 0.1f, 0.2f, 0.3f, 0.4f, 0.6f, 1.0f });
-
     const Settings zeros { { Setting::roomSize, 0.0f }, { Setting::width, 0.0f }, { Setting::damping, 0.0f },
                            { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 0.0f } };
     const Settings firstThree { { Setting::roomSize, 0.1f }, { Setting::width, 0.2f }, { Setting::damping, 0.3f },
                                 { Setting::wetLevel, 0.0f }, { Setting::dryLevel, 0.0f } };
     const Settings allFive { { Setting::roomSize, 0.1f }, { Setting::width, 0.2f }, { Setting::damping, 0.3f },
                              { Setting::wetLevel, 0.4f }, { Setting::dryLevel, 0.6f } };
+
+    const auto full = allFive.bytes();
 
     const struct { int numBytes; Settings expected; } cases[] = {
         { 0,  zeros },
@@ -170,7 +169,7 @@ TEST (State, AnyNonZeroFlagMeansOn)
         SCOPED_TRACE (c.flag);
         AurelleReverbAudioProcessor processor;
         processor.pendingParameters[Setting::reverbOn] = c.on ? 0.0f : 1.0f;
-        const auto block = stateOf ({ 0.5f, 0.5f, 0.5f, 0.5f, 0.75f, c.flag });
+        const auto block = withStoredValue (Settings {}.bytes(), Setting::reverbOn, c.flag);
         restore (processor, block, 24);
         EXPECT_EQ (processor.isReverbOn(), c.on);
     }
@@ -178,12 +177,14 @@ TEST (State, AnyNonZeroFlagMeansOn)
 
 TEST (State, ExtraBytesAreIgnored)
 {
-    auto block = stateOf ({ 0.25f, 0.5f, 0.75f, 1.0f, 0.0f, 1.0f, 0.9f, 0.9f });
+    const Settings settings { { Setting::roomSize, 0.25f }, { Setting::width, 0.5f }, { Setting::damping, 0.75f },
+                              { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 0.0f } };
+    auto block = settings.bytes();
+    block.append ("\x66\x66\x66\x3F\x66\x66\x66\x3F", 8);
     AurelleReverbAudioProcessor processor;
     restore (processor, block, (int) block.getSize());
 
-    expectSettings (processor, { { Setting::roomSize, 0.25f }, { Setting::width, 0.5f }, { Setting::damping, 0.75f },
-                                 { Setting::wetLevel, 1.0f }, { Setting::dryLevel, 0.0f } });
+    expectSettings (processor, settings);
     EXPECT_TRUE (processor.isReverbOn());
 }
 
@@ -203,7 +204,11 @@ TEST (State, HostileValuesAreClampedAndNaNBecomesTheDefault)
         SCOPED_TRACE (c.stored);
         AurelleReverbAudioProcessor processor;
         processor.prepareToPlay (48000.0, 512);
-        const auto block = stateOf ({ c.stored, c.stored, c.stored, c.stored, c.stored, 1.0f });
+        auto block = Settings {}.bytes();
+        for (const auto& row : settingsTable)
+            if (! row.isSwitch())
+                block = withStoredValue (block, row.setting, c.stored);
+
         restore (processor, block, 24);
 
         for (const auto& row : settingsTable)

@@ -29,22 +29,23 @@ namespace
     {
         check (saved.getSize() == (size_t) SavedState::size, "saved state of the wrong size");
 
-        for (size_t i = 0; i < 6; ++i)
+        for (const auto& row : settingsTable)
         {
+            const auto offset = sizeof (float) * (size_t) row.setting;
             float value = 0.0f, given = -1.0f;
-            std::memcpy (&value, static_cast<const char*> (saved.getData()) + 4 * i, 4);
+            std::memcpy (&value, static_cast<const char*> (saved.getData()) + offset, sizeof (float));
 
-            if (size >= 4 * (i + 1))
-                std::memcpy (&given, data + 4 * i, 4);
+            if (size >= offset + sizeof (float))
+                std::memcpy (&given, data + offset, sizeof (float));
 
-            if (i < 5)
+            if (row.isSwitch())
             {
-                check (value >= 0.0f && value <= 1.0f, "saved setting outside 0..1");
-                check (! (given >= 0.0f && given <= 1.0f) || juce::exactlyEqual (value, given), "a valid setting changed");
+                check (juce::exactlyEqual (value, 0.0f) || juce::exactlyEqual (value, 1.0f), "saved flag neither 0 nor 1");
             }
             else
             {
-                check (juce::exactlyEqual (value, 0.0f) || juce::exactlyEqual (value, 1.0f), "saved flag neither 0 nor 1");
+                check (value >= 0.0f && value <= 1.0f, "saved setting outside 0..1");
+                check (! (given >= 0.0f && given <= 1.0f) || juce::exactlyEqual (value, given), "a valid setting changed");
             }
         }
     }

@@ -2,6 +2,7 @@
 // aurelle-render, run as a user runs it, on files the tests write.
 
 #include "HostChecks.h"
+#include "InputFile.h"
 #include "RenderRuns.h"
 #include "TestAudioFiles.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -452,6 +454,213 @@ TEST_F (RenderTests, ReadsOnlyTheAudioAFileReallyHolds)
     }
 }
 
+TEST_F (RenderTests, DamagedFilesAreRefusedOrReadForWhatTheyHold)
+{
+    // Files made to be bad, each rendered with the reverb off under a time
+    // limit: refused with the reason, or rendered at the length the file
+    // really holds. None may crash, hang or write more than that.
+    constexpr double rate = 44100.0;
+    const Integers held { testIntegers (16, 441, 1), testIntegers (16, 441, 2) };
+    const auto stereo16 = pcmBytes (held, 16, false);
+
+    // A WAV of the held frames with these chunks after its format chunk (and its data), and these format fields.
+    const auto wave = [&] (const Bytes& before, const Bytes& after, int bits = 16, int blockAlign = 4, const Bytes& samples = {})
+    {
+        const auto audio = samples.empty() ? stereo16 : samples;
+        const auto body = join ({ id ("WAVE"), id ("fmt "), littleEndian32 (16), littleEndian (bits == 64 ? 3u : 1u, 2), littleEndian (2, 2),
+                                  littleEndian32 ((juce::uint32) rate), littleEndian32 ((juce::uint32) rate * 4), littleEndian ((juce::uint64) blockAlign, 2),
+                                  littleEndian ((juce::uint64) bits, 2), before, id ("data"), littleEndian32 ((juce::uint32) audio.size()), audio, after });
+        return join ({ id ("RIFF"), littleEndian32 ((juce::uint32) body.size()), body });
+    };
+
+    // An AIFF of the held frames, then more chunks.
+    const auto aiff = [&] (const Bytes& after)
+    {
+        auto bytes = aiffFile (2, extendedFloat (rate), 16, 441, pcmBytes (held, 16, true));
+        bytes.insert (bytes.end(), after.begin(), after.end());
+        return bytes;
+    };
+
+    const auto comm = [] (juce::uint32 frames, int bits)
+    {
+        return join ({ id ("COMM"), bigEndian32 (18), bigEndian (2, 2), bigEndian32 (frames), bigEndian ((juce::uint64) bits, 2), extendedFloat (rate) });
+    };
+
+    // MPEG frames of silence: a header, then zeros (no bits allocated).
+    const auto mpegFrames = [] (const Bytes& header, int frameBytes, int count, const Bytes& first = {})
+    {
+        Bytes bytes = first;
+        for (int i = 0; i < count; ++i)
+        {
+            bytes.insert (bytes.end(), header.begin(), header.end());
+            bytes.insert (bytes.end(), (size_t) (frameBytes - 4), 0);
+        }
+        return bytes;
+    };
+
+    // MPEG 1 layer III at 32 kbit/s, 44.1 kHz, mono: 104 bytes; a Xing frame first, counting 1000 frames.
+    const Bytes layer3 { 0xff, 0xfb, 0x10, 0xc0 };
+    const auto xing = join ({ layer3, Bytes (17, 0), id ("Xing"), bigEndian32 (1), bigEndian32 (1000), Bytes (104 - 33, 0) });
+
+    // A FLAC file (by sox) whose header says 8 bits a sample, where the frames hold 16.
+    const auto lowered = folder.getChildFile ("lowered-bits.flac");
+    writeIntegers (lowered, held, 16, rate);
+    {
+        juce::MemoryBlock data;
+        lowered.loadFileAsData (data);
+        const auto* b = static_cast<const juce::uint8*> (data.getData());
+        overwrite (lowered, 20, { (juce::uint8) ((b[20] & 0xfe) | 0), (juce::uint8) ((b[21] & 0x0f) | 0x70) });
+    }
+
+    const auto damaged = [] (const char* what) { return juce::String ("it is damaged: ") + what; };
+    const auto plainWave = wave ({}, {});
+
+    const struct
+    {
+        const char* name;
+        Bytes bytes;            // empty: the file is made above
+        int expectedFrames;     // 0: refused
+        juce::String message;   // in the output: the reason for a refusal, or a warning
+    } cases[] = {
+        { "second-comm.aiff",        aiff (comm (441, 0)),                                      0,   damaged ("it has two COMM chunks") },
+        { "huge-second-comm.aiff",   aiff (comm (0x7fffffff, 16)),                              0,   damaged ("it has two COMM chunks") },
+        { "no-ssnd.aiff",            join ({ id ("FORM"), bigEndian32 (30), id ("AIFF"), comm (44100, 16) }),
+                                                                                                0,   damaged ("it has no SSND chunk, so no sound data") },
+        { "block-align-0.wav",       wave ({}, {}, 16, 0),                                      0,   damaged ("its format chunk gives 0 bytes a frame for 2 channels of 16 bits, not 4") },
+        { "float64-block-align.wav", wave ({}, {}, 64, 2, Bytes (441 * 16, 0)),                 0,   damaged ("its format chunk gives 2 bytes a frame for 2 channels of 64 bits, not 16") },
+        { "huge-cue-chunk.wav",      wave (join ({ id ("cue "), littleEndian32 (0x7fffffff), Bytes (4, 0) }), {}),
+                                                                                                0,   damaged ("its 'cue' chunk runs past the end of the file") },
+        { "no-data.wav",             Bytes (plainWave.begin(), plainWave.begin() + 36), 0,   damaged ("it has no data chunk, so no sound data") },
+        { "cut-in-list.wav",         wave ({}, join ({ id ("LIST"), littleEndian32 (100), id ("adtl") })),
+                                                                                                441, {} },
+        { "huge-smpl-after.wav",     wave ({}, join ({ id ("smpl"), littleEndian32 (0x7fffffff), Bytes (36, 0) })),
+                                                                                                441, {} },
+        { "xing-claims-more.mp3",    mpegFrames (layer3, 104, 21, xing),                        21 * 1152,
+          "is cut short: its header promises 1152000 samples (26.122 s) but the file holds 24192 samples (0.549 s)" },
+        { "layer1.mp3",              mpegFrames ({ 0xff, 0xff, 0x10, 0xc0 }, 32, 30),           30 * 384, {} },
+        { "mpeg2-layer3.mp3",        mpegFrames ({ 0xff, 0xf3, 0x10, 0xc0 }, 26, 40),           40 * 576, {} },
+        { "lowered-bits.flac",       {},                                                        441,
+          "lowered-bits.flac does not match its own MD5 signature: its audio is damaged" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = folder.getChildFile (c.name);
+
+        if (! c.bytes.empty())
+            save (input, c.bytes);
+
+        const auto output = folder.getChildFile ("out.wav");
+        output.deleteFile();
+
+        const auto result = run ({ "timeout", "--signal=KILL", "60", AURELLE_RENDER, input.getFullPathName(), output.getFullPathName(),
+                                   "--off", "--plugin", PluginHost::bundlePath() });
+        EXPECT_EQ (result.exitCode, c.expectedFrames > 0 ? 0 : 1) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+
+        if (c.expectedFrames > 0)
+        {
+            EXPECT_EQ (read (output).buffer.getNumSamples(), c.expectedFrames);
+        }
+        else
+        {
+            EXPECT_TRUE (result.output.contains ("cannot read " + input.getFullPathName() + ": ")) << result.output;
+            EXPECT_FALSE (output.exists());
+        }
+    }
+}
+
+TEST_F (RenderTests, ReadsAStreamedWaveBeyond4GBInFull)
+{
+    // Sparse files: a header, then 4.4 GB of which only the last frame is
+    // written. A WAV written to a pipe (both sizes 0xffffffff) reads in full,
+    // as the same audio in RF64 does.
+    constexpr juce::int64 frames = 550000000;
+    constexpr int bytesPerFrame = 8;
+    const Bytes format = join ({ id ("fmt "), littleEndian32 (16), littleEndian (1, 2), littleEndian (2, 2), littleEndian32 (48000),
+                                 littleEndian32 (48000 * bytesPerFrame), littleEndian (bytesPerFrame, 2), littleEndian (32, 2) });
+    const auto dataBytes = (juce::uint64) frames * bytesPerFrame;
+
+    const struct { const char* name; Bytes header; } cases[] = {
+        { "streamed.wav", join ({ id ("RIFF"), littleEndian32 (0xffffffff), id ("WAVE"), format, id ("data"), littleEndian32 (0xffffffff) }) },
+        { "rf64.wav",     join ({ id ("RF64"), littleEndian32 (0xffffffff), id ("WAVE"), id ("ds64"), littleEndian32 (28),
+                                  littleEndian (dataBytes + 72, 8), littleEndian (dataBytes, 8), littleEndian ((juce::uint64) frames, 8), littleEndian32 (0),
+                                  format, id ("data"), littleEndian32 (0xffffffff) }) },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto file = folder.getChildFile (c.name);
+        save (file, c.header);
+        {
+            juce::FileOutputStream out (file);
+            ASSERT_TRUE (out.setPosition ((juce::int64) c.header.size() + (frames - 1) * bytesPerFrame));
+            out.writeInt (0x12345678);
+            out.writeInt (-0x12345678);
+        }
+
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::StringArray warnings;
+        const auto opened = InputFile::open (c.name, [&file] { return std::make_unique<juce::FileInputStream> (file); }, reader, warnings);
+        ASSERT_TRUE (opened.wasOk()) << opened.getErrorMessage();
+        EXPECT_EQ (reader->lengthInSamples, frames);
+        EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+
+        int left = 0, right = 0;
+        int* channels[] = { &left, &right };
+        ASSERT_TRUE (reader->read (channels, 2, frames - 1, 1, false));
+        EXPECT_EQ (left, 0x12345678);
+        EXPECT_EQ (right, -0x12345678);
+        file.deleteFile();
+    }
+}
+
+TEST_F (RenderTests, AFullDiskOrAFileSizeLimitIsReportedForEveryOutputType)
+{
+    // A file system of 256 kB, filled before the render starts (mounted as
+    // root, as CI runs), and a file-size limit, which ends a write with
+    // SIGXFSZ unless the program stands it.
+    const auto input = folder.getChildFile ("in.wav");
+    writeIntegers (input, { testIntegers (16, 48000, 1), testIntegers (16, 48000, 2) }, 16, 48000.0);
+    const auto disk = folder.getChildFile ("disk");
+    ASSERT_TRUE (disk.createDirectory());
+
+    if (! runsAsRoot || run ({ "mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk.getFullPathName() }).exitCode != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+
+    {
+        juce::FileOutputStream filler (disk.getChildFile ("filler"));
+        const std::vector<char> block (4096, 1);
+        while (filler.write (block.data(), block.size()) && filler.getPosition() < (1 << 20))
+            filler.flush();
+    }
+
+    for (const auto* type : { "wav", "aiff", "flac" })
+    {
+        for (const auto fullDisk : { true, false })
+        {
+            SCOPED_TRACE (juce::String (type) + (fullDisk ? " on a full disk" : " beyond a file-size limit"));
+            const auto output = (fullDisk ? disk : folder).getChildFile (juce::String ("out.") + type);
+            juce::StringArray command;
+
+            if (! fullDisk)
+                command.addArray ({ "prlimit", "--fsize=65536" });
+
+            command.addArray ({ AURELLE_RENDER, input.getFullPathName(), output.getFullPathName(), "--plugin", PluginHost::bundlePath() });
+            const auto result = run (command);
+            EXPECT_EQ (result.exitCode, 1) << result.output;
+            EXPECT_TRUE (result.output.contains ("cannot write " + output.getFullPathName() + ": "
+                                                 + (fullDisk ? "No space left on device" : "File too large"))) << result.output;
+            EXPECT_FALSE (output.exists());
+            EXPECT_TRUE (output.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".aurelle-render-*").isEmpty());
+        }
+    }
+
+    EXPECT_EQ (run ({ "umount", disk.getFullPathName() }).exitCode, 0);
+}
+
 TEST_F (RenderTests, IntegerOutputGivesBackTheInputAtUnityGain)
 {
     // Off, and dry at unity (0.5 is a gain of 1) with no wet signal. FLAC
@@ -563,7 +772,14 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
 
     const auto log = folder.getChildFile ("log.txt");
 
-    for (const auto signal : { SIGINT, SIGTERM, SIGHUP })
+    // Ctrl-C, kill, a closed terminal, Ctrl-\, and a crash (SIGILL, which the
+    // sanitizers leave alone: they report SIGSEGV, SIGBUS and SIGFPE themselves).
+    // SIGQUIT and SIGILL would leave a core file: none is made.
+    const int signals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGILL };
+    const rlimit noCore {};
+    ASSERT_EQ (::setrlimit (RLIMIT_CORE, &noCore), 0);
+
+    for (const auto signal : signals)
     {
         SCOPED_TRACE (strsignal (signal));
 
@@ -578,7 +794,7 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
         posix_spawnattr_init (&attributes);
         sigset_t defaults;
         sigemptyset (&defaults);
-        for (auto s : { SIGINT, SIGTERM, SIGHUP })
+        for (auto s : signals)
             sigaddset (&defaults, s);
         posix_spawnattr_setsigdefault (&attributes, &defaults);
         posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGDEF);
@@ -604,7 +820,7 @@ TEST_F (RenderTests, AnInterruptedRenderLeavesNothingAndEndsByItsSignal)
         int status = 0;
         ASSERT_EQ (::waitpid (pid, &status, 0), pid);
         EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == signal) << "status " << status;
-        EXPECT_TRUE (log.loadFileAsString().contains ("interrupted: no output written")) << log.loadFileAsString();
+        EXPECT_EQ (log.loadFileAsString().contains ("interrupted: no output written"), signal != SIGILL) << log.loadFileAsString();
 
         juce::StringArray left;
         for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
@@ -811,6 +1027,11 @@ TEST_F (RenderTests, FindsThePluginBesideItselfThenInTheStandardFolders)
 
         const auto result = run ({ "env", "HOME=" + home.getFullPathName(), command, "--version" });
         EXPECT_EQ (result.exitCode, 0);
+
+        // The help names a bundle beside the renderer's folder only in the archive's layout (not /usr/Aurelle Reverb.vst3).
+        const auto help = run ({ "env", "HOME=" + home.getFullPathName(), command, "--help" }, true).output;
+        EXPECT_EQ (help.contains ("  " + program.getParentDirectory().getSiblingFile (bundleName).getFullPathName() + "\n"),
+                   program.getParentDirectory().getFileName() == product) << help;
         EXPECT_TRUE (result.output.startsWith ("aurelle-render " + version + "\n")) << result.output;
 
         if (c.expected.isNotEmpty())
@@ -821,9 +1042,8 @@ TEST_F (RenderTests, FindsThePluginBesideItselfThenInTheStandardFolders)
         else if (! juce::File ("/usr/local/lib/vst3").getChildFile (bundleName).exists()
                  && ! juce::File ("/usr/lib/vst3").getChildFile (bundleName).exists())
         {
+            // A renderer in a folder that is neither the archive's nor a bin folder looks in the standard ones only.
             EXPECT_TRUE (result.output.contains ("aurelle-render: cannot find the plug-in " + bundleName + "; looked at:\n"
-                                                 "  " + root.getChildFile (bundleName).getFullPathName() + "\n"
-                                                 "  " + root.getChildFile ("lib/vst3/" + bundleName).getFullPathName() + "\n"
                                                  "  " + home.getChildFile (".vst3/" + bundleName).getFullPathName() + "\n"
                                                  "  /usr/local/lib/vst3/" + bundleName + "\n"
                                                  "  /usr/lib/vst3/" + bundleName + "\n"
@@ -983,6 +1203,44 @@ TEST_F (RenderTests, StereoRendersAMonoInputThroughTheStereoPath)
         EXPECT_TRUE (identicalChannel (wet, expected, ch)) << "channel " << ch;
 }
 
+TEST_F (RenderTests, WidthSetsAMonoOutputsReverbLevelAndStereoAddsReverb)
+{
+    // A mono output has no stereo image, but its reverb is scaled by
+    // (1 + width) / 2. Through the stereo path both channels feed the reverb:
+    // each channel carries about 7 dB more of it (6.5 to 8 dB, as the material goes). The reverb alone (--dry 0),
+    // after enough silence for the settings' 10 ms ramp.
+    constexpr double rate = 44100.0;
+    auto dry = burst (1, 8820);
+    juce::AudioBuffer<float> delayed (1, 10000);
+    delayed.clear();
+    delayed.copyFrom (0, 1000, dry, 0, 0, 8820);
+    const auto input = folder.getChildFile ("mono.wav");
+    write (input, { delayed, rate, 32 });
+
+    const auto reverb = [&] (const juce::StringArray& options)
+    {
+        const auto output = folder.getChildFile ("out.wav");
+        juce::StringArray args { input.getFullPathName(), output.getFullPathName(), "--dry", "0", "--float" };
+        args.addArray (options);
+        const auto result = render (args);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return read (output).buffer;
+    };
+
+    // The quieter tail ends sooner, where it falls below -90 dBFS.
+    const auto narrow = reverb ({ "--width", "0" }), wide = reverb ({ "--width", "1" });
+    ASSERT_LT (narrow.getNumSamples(), wide.getNumSamples());
+    for (int i = 0; i < narrow.getNumSamples(); ++i)
+        ASSERT_EQ (2.0f * narrow.getSample (0, i), wide.getSample (0, i)) << "at " << i;
+
+    const auto mono = reverb ({}), stereo = reverb ({ "--stereo" });
+    ASSERT_EQ (stereo.getNumChannels(), 2);
+    // Energies: the outputs end where each has gone quiet.
+    const auto energy = [] (const juce::AudioBuffer<float>& b) { return std::pow (b.getRMSLevel (0, 0, b.getNumSamples()), 2.0) * b.getNumSamples(); };
+    const auto decibels = 10.0 * std::log10 (energy (stereo) / energy (mono));
+    EXPECT_NEAR (decibels, 7.0, 1.0);
+}
+
 TEST_F (RenderTests, TakesItsArgumentsTheGnuWay)
 {
     // Run in the folder, on file names as typed; each at unity gain gives the input back.
@@ -1106,6 +1364,17 @@ TEST_F (RenderTests, TheManPageDocumentsEveryOptionOfTheHelp)
     EXPECT_EQ (optionsIn (manPage.replace ("\\-", "-").replace ("\\fB", " ").replace ("\\fR", " ").replace ("\\fI", " ")),
                optionsIn (help));
     EXPECT_GE (optionsIn (help).size(), 12);
+
+    // Each setting's default as the plug-in has it.
+    for (const auto& row : settingsTable)
+    {
+        if (row.isSwitch())
+            continue;
+
+        const auto entry = manPage.fromFirstOccurrenceOf ("\\-\\-" + juce::String (row.renderOption).replace ("-", "\\-") + "=", false, false)
+                                  .upToFirstOccurrenceOf (".TP", false, false);
+        EXPECT_TRUE (entry.contains ("(default " + juce::String (row.defaultValue))) << row.renderOption << ": " << entry;
+    }
 
     // Without a warning from the formatter.
     const auto formatted = run ({ "groff", "-man", "-ww", "-z", AURELLE_MAN_PAGE });

@@ -100,8 +100,9 @@ TEST (Threads, KnobsStateAndAudioAtOnce)
     });
 
     // The user: one knob turn per message, a click on the foot switch every
-    // 50th, on the message thread, which runs until the last turn; the other
-    // two threads go on until then.
+    // 50th, on the message thread, which runs until the last turn and until
+    // the other two threads have each had some turns of their own (on a busy
+    // machine they may start late); they go on until then.
     juce::Random random (5);
     int turns = 0;
     std::function<void()> turnAKnob = [&]
@@ -111,7 +112,7 @@ TEST (Threads, KnobsStateAndAudioAtOnce)
         if (turns % 50 == 0)
             switches.front()->triggerClick();
 
-        if (++turns < knobTurns)
+        if (++turns < knobTurns || roundTrips.load() < 10 || blocks.load() < 10)
             juce::MessageManager::callAsync (turnAKnob);
         else
             juce::MessageManager::getInstance()->stopDispatchLoop();
@@ -124,9 +125,9 @@ TEST (Threads, KnobsStateAndAudioAtOnce)
     host.join();
     audio.join();
 
-    EXPECT_EQ (turns, knobTurns);
-    EXPECT_GT (blocks.load(), 0);
-    EXPECT_GT (roundTrips.load(), 0);
+    EXPECT_GE (turns, knobTurns);
+    EXPECT_GE (blocks.load(), 10);
+    EXPECT_GE (roundTrips.load(), 10);
     EXPECT_EQ (badBlocks.load(), 0);
 
     editor.reset();

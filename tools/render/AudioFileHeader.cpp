@@ -8,8 +8,6 @@
 
 namespace
 {
-    using Bytes = std::vector<juce::uint8>;
-
     juce::uint64 littleEndian (const juce::uint8* p, int numBytes)
     {
         juce::uint64 value = 0;
@@ -26,24 +24,6 @@ namespace
         return value;
     }
 
-    Bytes toLittleEndian (juce::uint64 value, int numBytes)
-    {
-        Bytes bytes ((size_t) numBytes);
-        for (auto& b : bytes)
-        {
-            b = (juce::uint8) value;
-            value >>= 8;
-        }
-        return bytes;
-    }
-
-    Bytes toBigEndian (juce::uint64 value, int numBytes)
-    {
-        auto bytes = toLittleEndian (value, numBytes);
-        std::reverse (bytes.begin(), bytes.end());
-        return bytes;
-    }
-
     bool readAt (juce::InputStream& in, juce::int64 position, juce::uint8* dest, int numBytes)
     {
         return in.setPosition (position) && in.read (dest, numBytes) == numBytes;
@@ -52,6 +32,15 @@ namespace
     bool isId (const juce::uint8* p, const char* id)
     {
         return std::memcmp (p, id, 4) == 0;
+    }
+
+    /** A chunk ID as text, with '?' for bytes that are not printable. */
+    juce::String printableId (const juce::uint8* id)
+    {
+        juce::String text;
+        for (int i = 0; i < 4; ++i)
+            text << (id[i] >= 0x20 && id[i] < 0x7f ? (char) id[i] : '?');
+        return text.trimEnd();
     }
 
     /** Sizes that programs writing to a pipe leave: nothing, or a placeholder of
@@ -70,23 +59,9 @@ namespace
         return isPlaceholderSize (audioSize) && (audioSize != 0 || isPlaceholderSize (containerSize));
     }
 
-    /** Frames the header promises and frames the file holds, for a file whose
-        audio runs from dataStart to its end (or to where its size field says).
-    */
-    void measure (AudioFileHeader& header, juce::uint64 claimedBytes, juce::int64 dataStart,
-                  juce::int64 fileLength, int bytesPerFrame)
+    juce::String damaged (const juce::String& what)
     {
-        header.claimedFrames = (juce::int64) (claimedBytes / (juce::uint64) bytesPerFrame);
-        header.availableFrames = juce::jmax ((juce::int64) 0, fileLength - dataStart) / bytesPerFrame;
-    }
-
-    /** A streamed file's sizes are replaced by the real ones; a file cut short
-        gets the sizes of what it holds.
-    */
-    bool needsRewrite (const AudioFileHeader& header)
-    {
-        return header.streamed ? header.claimedFrames != header.availableFrames
-                               : header.claimedFrames > header.availableFrames;
+        return "is damaged: " + what;
     }
 
     juce::String bitsProblem (int bits, const char* kind)
@@ -141,11 +116,7 @@ namespace
             if (isId (type, code))
                 return encodingProblem (name);
 
-        juce::String printable;
-        for (int i = 0; i < 4; ++i)
-            printable << (type[i] >= 0x20 && type[i] < 0x7f ? (char) type[i] : '?');
-
-        return "uses the compression type '" + printable + "'; convert it to PCM first";
+        return "uses the compression type '" + printableId (type) + "'; convert it to PCM first";
     }
 
     /** An 80-bit IEEE extended float, big-endian: AIFF's sample rate. */
@@ -164,6 +135,22 @@ namespace
         return (p[0] & 0x80) != 0 ? -value : value;
     }
 
+    /** The frames the header promises (from the bytes or frames it claims) and
+        those the file holds, for audio from dataStart to the file's end.
+    */
+    void measure (AudioFileHeader& header, juce::int64 claimedFrames, juce::int64 fileLength)
+    {
+        const auto& pcm = *header.pcm;
+        header.claimedFrames = claimedFrames;
+        header.availableFrames = juce::jmax ((juce::int64) 0, fileLength - pcm.audioStart) / pcm.bytesPerFrame;
+    }
+
+    /** A chunk whose body runs past the end of the file: only the sound data may, in a file cut short. */
+    juce::String runsPastTheEnd (const juce::uint8* id)
+    {
+        return damaged ("its '" + printableId (id) + "' chunk runs past the end of the file");
+    }
+
     //==============================================================================
     // RIFF WAVE and its 64-bit form RF64: chunks of a four-byte ID and a
     // little-endian size; "fmt " gives the rate and the frame size, "data"
@@ -173,82 +160,118 @@ namespace
         AudioFileHeader header;
         header.container = AudioFileHeader::Container::wave;
         const auto fileLength = in.getTotalLength();
-        juce::int64 ds64 = -1;
-        int bytesPerFrame = 0;
+        std::optional<juce::uint64> ds64RiffSize, ds64DataSize;
+        AudioFileHeader::PcmLayout layout;
+        auto hasFormat = false;
 
         for (juce::int64 position = 12; position + 8 <= fileLength;)
         {
-            juce::uint8 chunk[16];
+            juce::uint8 chunk[28];
 
             if (! readAt (in, position, chunk, 8))
                 break;
 
             const auto size = littleEndian (chunk + 4, 4);
             const auto body = position + 8;
+            const auto inside = size <= (juce::uint64) (fileLength - body);
 
-            if (rf64 && isId (chunk, "ds64"))
+            if (isId (chunk, "data"))
             {
-                ds64 = body;
+                if (! hasFormat)
+                {
+                    header.problem = damaged ("its audio comes before its format chunk");
+                    return header;
+                }
+
+                if (layout.bytesPerFrame <= 0)
+                    return header; // no channels: refused as such
+
+                // RF64 keeps the sizes in ds64; there, and in a file written to a
+                // pipe, the audio runs to the end of the file.
+                auto claimedBytes = size;
+                auto containerSize = riffSize;
+
+                if (rf64 && ds64DataSize.has_value())
+                {
+                    claimedBytes = *ds64DataSize;
+                    containerSize = *ds64RiffSize;
+                }
+
+                layout.audioStart = body;
+                header.pcm = layout;
+                header.streamed = isStreamedSize (claimedBytes, containerSize) || (rf64 && ! ds64DataSize.has_value());
+                measure (header, (juce::int64) juce::jmin (claimedBytes / (juce::uint64) layout.bytesPerFrame,
+                                                           (juce::uint64) std::numeric_limits<juce::int64>::max()),
+                         fileLength);
+
+                if (header.streamed)
+                    header.claimedFrames = -1;
+
+                return header;
             }
-            else if (isId (chunk, "fmt ") && readAt (in, body, chunk, 16))
+
+            if (! inside)
             {
+                header.problem = runsPastTheEnd (chunk);
+                return header;
+            }
+
+            if (rf64 && isId (chunk, "ds64") && size >= 16 && readAt (in, body, chunk, 16))
+            {
+                ds64RiffSize = littleEndian (chunk, 8);
+                ds64DataSize = littleEndian (chunk + 8, 8);
+            }
+            else if (isId (chunk, "fmt "))
+            {
+                if (hasFormat)
+                {
+                    header.problem = damaged ("it has two format chunks");
+                    return header;
+                }
+
+                if (size < 16 || ! readAt (in, body, chunk, 16))
+                {
+                    header.problem = damaged ("its format chunk is too short");
+                    return header;
+                }
+
+                hasFormat = true;
                 auto formatCode = (int) littleEndian (chunk, 2);
-                header.numChannels = (int) littleEndian (chunk + 2, 2);
+                const auto channels = (int) littleEndian (chunk + 2, 2);
+                header.numChannels = channels;
                 header.sampleRate = (long double) littleEndian (chunk + 4, 4);
-                bytesPerFrame = (int) littleEndian (chunk + 12, 2);
+                const auto blockAlign = (int) littleEndian (chunk + 12, 2);
                 const auto bits = (int) littleEndian (chunk + 14, 2);
 
                 // WAVE_FORMAT_EXTENSIBLE: the format code begins the sub-format's GUID.
                 if (formatCode == 0xfffe && size >= 40 && readAt (in, body + 24, chunk, 2))
                     formatCode = (int) littleEndian (chunk, 2);
 
-                header.unsupportedEncoding = waveEncodingProblem (formatCode, bits);
-                header.float64 = formatCode == 0x0003 && bits == 64;
-            }
-            else if (isId (chunk, "data"))
-            {
-                if (bytesPerFrame <= 0)
-                    break;
+                header.problem = waveEncodingProblem (formatCode, bits);
 
-                auto claimedBytes = size;
-                auto containerSize = riffSize;
-                auto sizeField = position + 4;
-                auto sizeFieldBytes = 4;
-                auto containerSizeField = (juce::int64) 4;
+                if (header.problem.isNotEmpty())
+                    return header;
 
-                if (rf64 && ds64 >= 0 && readAt (in, ds64, chunk, 16))
+                layout.bitsPerSample = bits;
+                layout.floatingPoint = formatCode == 0x0003;
+                layout.unsignedBytes = bits == 8;
+                layout.bytesPerFrame = channels * bits / 8;
+
+                // One rule for the frame size: the channels' samples side by side.
+                // (Other than mono and stereo, the channels are refused as such.)
+                if (channels >= 1 && channels <= 2 && blockAlign != layout.bytesPerFrame)
                 {
-                    containerSize = littleEndian (chunk, 8);
-                    claimedBytes = littleEndian (chunk + 8, 8);
-                    sizeField = ds64 + 8;
-                    sizeFieldBytes = 8;
-                    containerSizeField = ds64;
+                    header.problem = damaged ("its format chunk gives " + juce::String (blockAlign) + " bytes a frame for "
+                                              + juce::String (channels) + " channels of " + juce::String (bits) + " bits, not "
+                                              + juce::String (layout.bytesPerFrame));
+                    return header;
                 }
-
-                measure (header, claimedBytes, body, fileLength, bytesPerFrame);
-                header.streamed = isStreamedSize (claimedBytes, containerSize);
-                header.audioStart = body;
-
-                // The largest whole number of frames the size fields can hold.
-                const auto fieldLimit = sizeFieldBytes == 4 ? (juce::uint64) 0xffffffff : ~(juce::uint64) 0;
-                const auto honestBytes = std::min ((juce::uint64) header.availableFrames * (juce::uint64) bytesPerFrame,
-                                                   fieldLimit / (juce::uint64) bytesPerFrame * (juce::uint64) bytesPerFrame);
-
-                const auto rewrite = needsRewrite (header);
-
-                if (rewrite)
-                    header.rewrites.push_back ({ sizeField, toLittleEndian (honestBytes, sizeFieldBytes) });
-
-                // A container too small to hold the audio would hide it from the reader.
-                if (rewrite || containerSize + 8 < (juce::uint64) body + honestBytes)
-                    header.rewrites.push_back ({ containerSizeField,
-                                                 toLittleEndian (std::min ((juce::uint64) fileLength - 8, fieldLimit), sizeFieldBytes) });
-
-                break;
             }
 
             position = body + (juce::int64) (size + (size & 1));
         }
+
+        header.problem = damaged (hasFormat ? "it has no data chunk, so no sound data" : "it has no format chunk");
 
         return header;
     }
@@ -256,17 +279,19 @@ namespace
     //==============================================================================
     // AIFF and AIFF-C: chunks with big-endian sizes; "COMM" gives the channels,
     // the frame count, the sample size and the rate (an 80-bit float), "SSND"
-    // holds the audio after an offset.
+    // holds the audio after an offset. The chunks may come in any order.
     AudioFileHeader readAiff (juce::InputStream& in, juce::uint64 formSize)
     {
         AudioFileHeader header;
         header.container = AudioFileHeader::Container::aiff;
         const auto fileLength = in.getTotalLength();
-        juce::int64 comm = -1, ssnd = -1, dataStart = 0;
-        juce::uint64 claimedFrames = 0, ssndSize = 0, ssndOffset = 0;
-        int bytesPerFrame = 0;
+        AudioFileHeader::PcmLayout layout;
+        layout.bigEndian = true;
+        auto hasComm = false, hasSsnd = false, ssndToTheEnd = false;
+        juce::uint64 claimedFrames = 0, ssndSize = 0;
+        juce::int64 ssndEnd = 0;
 
-        for (juce::int64 position = 12; position + 8 <= fileLength && (comm < 0 || ssnd < 0);)
+        for (juce::int64 position = 12; position + 8 <= fileLength;)
         {
             juce::uint8 chunk[22];
 
@@ -275,75 +300,112 @@ namespace
 
             const auto size = bigEndian (chunk + 4, 4);
             const auto body = position + 8;
+            const auto inside = size <= (juce::uint64) (fileLength - body);
 
-            if (isId (chunk, "COMM") && readAt (in, body, chunk, 18))
+            if (isId (chunk, "SSND") && ! hasSsnd)
             {
-                comm = body;
-                const auto numChannels = (int) bigEndian (chunk, 2);
+                if (size < 8 || ! readAt (in, body, chunk, 4))
+                {
+                    header.problem = damaged ("its SSND chunk is too short");
+                    return header;
+                }
+
+                hasSsnd = true;
+                ssndSize = size;
+                ssndEnd = body + (juce::int64) size;
+                layout.audioStart = body + 8 + (juce::int64) bigEndian (chunk, 4);
+
+                // A size that is a placeholder, or runs past the end, leads nowhere:
+                // the sound data is the rest of the file.
+                if (isPlaceholderSize (size) || ! inside)
+                {
+                    ssndToTheEnd = true;
+                    break;
+                }
+            }
+            else if (! inside)
+            {
+                header.problem = runsPastTheEnd (chunk);
+                return header;
+            }
+            else if (isId (chunk, "COMM"))
+            {
+                if (hasComm)
+                {
+                    header.problem = damaged ("it has two COMM chunks");
+                    return header;
+                }
+
+                if (size < 18 || ! readAt (in, body, chunk, 18))
+                {
+                    header.problem = damaged ("its COMM chunk is too short");
+                    return header;
+                }
+
+                hasComm = true;
+                const auto channels = (int) bigEndian (chunk, 2);
                 const auto bits = (int) bigEndian (chunk + 6, 2);
-                header.numChannels = numChannels;
+                header.numChannels = channels;
                 claimedFrames = bigEndian (chunk + 2, 4);
-                bytesPerFrame = numChannels * bits / 8;
                 header.sampleRate = extendedFloat (chunk + 8);
 
                 // AIFF-C names its encoding after the rate; plain AIFF holds big-endian integers.
                 static constexpr juce::uint8 none[] = { 'N', 'O', 'N', 'E' };
                 const auto hasType = size >= 22 && readAt (in, body + 18, chunk + 18, 4);
-                header.unsupportedEncoding = aiffEncodingProblem (hasType ? chunk + 18 : none, bits);
-            }
-            else if (isId (chunk, "SSND") && readAt (in, body, chunk, 4))
-            {
-                ssnd = position;
-                ssndSize = size;
-                ssndOffset = bigEndian (chunk, 4);
-                dataStart = body + 8 + (juce::int64) ssndOffset;
+                const auto* type = hasType ? chunk + 18 : none;
+                header.problem = aiffEncodingProblem (type, bits);
 
-                // A size that may not be true leads nowhere: nothing after it can be found.
-                if (isPlaceholderSize (size))
-                    break;
+                if (header.problem.isNotEmpty())
+                    return header;
+
+                layout.bitsPerSample = bits;
+                layout.floatingPoint = isId (type, "fl32") || isId (type, "FL32");
+                layout.bigEndian = ! isId (type, "sowt");
+                layout.bytesPerFrame = channels * bits / 8;
             }
 
             position = body + (juce::int64) (size + (size & 1));
         }
 
-        if (comm < 0 || ssnd < 0 || bytesPerFrame <= 0)
-            return header;
-
-        measure (header, claimedFrames * (juce::uint64) bytesPerFrame, dataStart, fileLength, bytesPerFrame);
-        header.streamed = isStreamedSize (ssndSize, formSize);
-
-        // The framework's reader takes these sizes as signed 32-bit numbers.
-        constexpr juce::uint64 fieldLimit = 0x7fffffff;
-        const auto frames = std::min ((juce::uint64) header.availableFrames, fieldLimit / (juce::uint64) bytesPerFrame);
-        const auto ssndEnd = (juce::uint64) dataStart + frames * (juce::uint64) bytesPerFrame;
-
-        const auto rewrite = needsRewrite (header);
-
-        if (rewrite)
+        if (! hasComm)
         {
-            header.rewrites.push_back ({ comm + 2, toBigEndian (frames, 4) });
-            header.rewrites.push_back ({ ssnd + 4, toBigEndian (ssndEnd - (juce::uint64) ssnd - 8, 4) });
+            header.problem = damaged ("it has no COMM chunk, which would describe its audio");
+            return header;
         }
 
-        // A container too small to hold the audio would hide it from the reader.
-        if (rewrite || formSize > fieldLimit || formSize + 8 < ssndEnd)
-            header.rewrites.push_back ({ 4, toBigEndian (std::min ((juce::uint64) fileLength - 8, fieldLimit), 4) });
+        if (! hasSsnd)
+        {
+            header.problem = damaged ("it has no SSND chunk, so no sound data");
+            return header;
+        }
+
+        if (layout.bytesPerFrame <= 0)
+            return header; // no channels: refused as such
+
+        header.pcm = layout;
+        measure (header, (juce::int64) claimedFrames, fileLength);
+        header.streamed = ssndToTheEnd && isStreamedSize (ssndSize, formSize);
+
+        if (! ssndToTheEnd)
+            header.availableFrames = juce::jmin (header.availableFrames, juce::jmax ((juce::int64) 0, ssndEnd - layout.audioStart)
+                                                                           / layout.bytesPerFrame);
 
         return header;
     }
 
     //==============================================================================
     // FLAC: "fLaC", then the STREAMINFO block, whose 36-bit sample count is 0
-    // when the writer did not know it. Only decoding tells how many frames a
-    // file really holds: with the count rewritten to 0, the framework's reader
-    // decodes the file once to count them.
+    // when the writer did not know it, and the MD5 signature of the decoded
+    // audio (all zeros when not computed). Only decoding tells how many frames
+    // a file really holds: with the count rewritten to 0, the framework's
+    // reader decodes the file once to count them.
     AudioFileHeader readFlac (juce::InputStream& in)
     {
         AudioFileHeader header;
         header.container = AudioFileHeader::Container::flac;
-        juce::uint8 info[26];
+        juce::uint8 info[42];
 
-        if (! readAt (in, 0, info, 26) || (info[4] & 0x7f) != 0)
+        if (! readAt (in, 0, info, 42) || (info[4] & 0x7f) != 0)
             return header;
 
         header.sampleRate = (long double) (bigEndian (info + 18, 3) >> 4);
@@ -356,6 +418,9 @@ namespace
         else
             header.rewrites.push_back ({ 21, { (juce::uint8) (info[21] & 0xf0), 0, 0, 0, 0 } });
 
+        if (std::any_of (info + 26, info + 42, [] (juce::uint8 b) { return b != 0; }))
+            header.flacSignature = juce::MemoryBlock (info + 26, 16);
+
         return header;
     }
 
@@ -365,8 +430,13 @@ namespace
     // Two whole frames in a row, alike in version, layer and rate, tell it from
     // other bytes, in which a decoder searching for frames would find some.
 
-    /** The length of the frame whose header this is, or 0 if it is no frame header (or one of free format). */
-    int mpegFrameBytes (const juce::uint8* h)
+    struct MpegFrame
+    {
+        int bytes = 0;              // 0: no frame header (or one of free format)
+        int samples = 0;            // per channel: 384 (layer I), 1152, or 576 (layer III of MPEG 2 and 2.5)
+    };
+
+    MpegFrame mpegFrame (const juce::uint8* h)
     {
         const auto version = (h[1] >> 3) & 3;     // 3: MPEG 1, 2: MPEG 2, 0: MPEG 2.5
         const auto layer = 4 - ((h[1] >> 1) & 3); // 4: reserved
@@ -375,7 +445,7 @@ namespace
 
         if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0 || version == 1 || layer == 4
             || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3)
-            return 0;
+            return {};
 
         static constexpr short kilobits[5][14] = {
             { 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 }, // MPEG 1, layer I
@@ -392,33 +462,137 @@ namespace
         const auto padding = (h[2] >> 1) & 1;
 
         if (layer == 1)
-            return (12 * bitrate / rate + padding) * 4;
+            return { (12 * bitrate / rate + padding) * 4, 384 };
 
-        return (layer == 3 && ! mpeg1 ? 72 : 144) * bitrate / rate + padding;
+        const auto halfFrame = layer == 3 && ! mpeg1;
+        return { (halfFrame ? 72 : 144) * bitrate / rate + padding, halfFrame ? 576 : 1152 };
+    }
+
+    /** Frames of one stream: the same version, layer and rate (the bitrate and the padding may change). */
+    bool sameStream (const juce::uint8* a, const juce::uint8* b)
+    {
+        return a[1] == b[1] && (a[2] & 0x0c) == (b[2] & 0x0c);
+    }
+
+    juce::int64 id3v2Bytes (const juce::uint8* start)
+    {
+        // An ID3v2 tag: ten bytes, its size in four 7-bit bytes, and ten more with a footer.
+        return std::memcmp (start, "ID3", 3) == 0
+                 ? 10 + (start[6] << 21 | start[7] << 14 | start[8] << 7 | start[9]) + ((start[5] & 0x10) != 0 ? 10 : 0)
+                 : 0;
     }
 
     bool isMpegAudio (juce::InputStream& in, const juce::uint8* start)
     {
-        // An ID3v2 tag: ten bytes, its size in four 7-bit bytes, and ten more with a footer.
-        const auto tagBytes = std::memcmp (start, "ID3", 3) == 0
-                                ? 10 + (start[6] << 21 | start[7] << 14 | start[8] << 7 | start[9]) + ((start[5] & 0x10) != 0 ? 10 : 0)
-                                : 0;
+        const auto tagBytes = id3v2Bytes (start);
         juce::uint8 first[4], second[4];
 
         if (! readAt (in, tagBytes, first, 4))
             return false;
 
-        const auto length = mpegFrameBytes (first);
+        const auto frame = mpegFrame (first);
+        return frame.bytes > 0 && readAt (in, tagBytes + frame.bytes, second, 4) && mpegFrame (second).bytes > 0
+            && sameStream (first, second);
+    }
 
-        // The same version, layer and rate; the bitrate and the padding may change.
-        return length > 0 && readAt (in, tagBytes + length, second, 4) && mpegFrameBytes (second) > 0
-            && first[1] == second[1] && (first[2] & 0x0c) == (second[2] & 0x0c);
+    /** The frame count of a Xing or Info header in the stream's first frame
+        (layer III, as encoders write it), or -1.
+    */
+    juce::int64 xingFrameCount (juce::InputStream& in, juce::int64 position, const juce::uint8* h)
+    {
+        const auto mpeg1 = ((h[1] >> 3) & 3) == 3;
+        const auto mono = (h[3] >> 6) == 3;
+        const auto sideInfo = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+        juce::uint8 tag[12];
+
+        if (((h[1] >> 1) & 3) != 1 || ! readAt (in, position + 4 + sideInfo, tag, 12)
+            || ! (isId (tag, "Xing") || isId (tag, "Info")) || (tag[7] & 1) == 0)
+            return -1;
+
+        return (juce::int64) bigEndian (tag + 8, 4);
+    }
+
+    /** Where the next frame of the stream begins, searching a little past
+        position for two frames in a row; -1 if none is found there.
+    */
+    juce::int64 resynchronise (juce::InputStream& in, juce::int64 position, const juce::uint8* first)
+    {
+        constexpr int searched = 8192;
+        std::vector<juce::uint8> bytes (searched + 4);
+        in.setPosition (position);
+        const auto numRead = in.read (bytes.data(), (int) bytes.size());
+
+        for (int i = 0; i + 4 <= numRead; ++i)
+        {
+            const auto frame = mpegFrame (bytes.data() + i);
+            juce::uint8 next[4];
+
+            if (frame.bytes > 0 && sameStream (first, bytes.data() + i)
+                && readAt (in, position + i + frame.bytes, next, 4) && mpegFrame (next).bytes > 0 && sameStream (first, next))
+                return position + i;
+        }
+
+        return -1;
+    }
+
+    /** The samples the stream's frames hold, one frame after another (a decoder
+        skips damaged bytes between them too); a frame cut short by the end of
+        the file holds none. A Xing or Info frame holds no audio but may count
+        the frames, which is the header's claim.
+    */
+    AudioFileHeader readMpeg (juce::InputStream& in, const juce::uint8* start)
+    {
+        AudioFileHeader header;
+        header.container = AudioFileHeader::Container::mpeg;
+        const auto fileLength = in.getTotalLength();
+        auto position = id3v2Bytes (start);
+        juce::uint8 first[4], h[4];
+
+        if (! readAt (in, position, first, 4))
+            return header;
+
+        const auto firstFrame = mpegFrame (first);
+        const auto xingFrames = xingFrameCount (in, position, first);
+        juce::int64 samples = 0;
+
+        if (xingFrames >= 0)
+        {
+            header.claimedFrames = xingFrames * firstFrame.samples;
+            position += firstFrame.bytes;
+        }
+
+        while (position + 4 <= fileLength)
+        {
+            const auto frame = readAt (in, position, h, 4) && sameStream (first, h) ? mpegFrame (h) : MpegFrame {};
+
+            if (frame.bytes == 0)
+            {
+                position = resynchronise (in, position + 1, first);
+
+                if (position < 0)
+                    break;
+
+                continue;
+            }
+
+            if (position + frame.bytes > fileLength)
+                break;
+
+            samples += frame.samples;
+            position += frame.bytes;
+        }
+
+        header.availableFrames = samples;
+        return header;
     }
 }
 
 juce::int64 AudioFileHeader::framesToRead() const
 {
-    return streamed ? availableFrames : juce::jmin (claimedFrames, availableFrames);
+    if (availableFrames < 0 || claimedFrames < 0 || streamed)
+        return availableFrames;
+
+    return juce::jmin (claimedFrames, availableFrames);
 }
 
 AudioFileHeader AudioFileHeader::read (juce::InputStream& in)
@@ -437,12 +611,15 @@ AudioFileHeader AudioFileHeader::read (juce::InputStream& in)
     if (isId (start, "fLaC"))
         return readFlac (in);
 
-    AudioFileHeader header;
-
     if (isId (start, "OggS"))
+    {
+        AudioFileHeader header;
         header.container = Container::ogg;
-    else if (isMpegAudio (in, start))
-        header.container = Container::mpeg;
+        return header;
+    }
 
-    return header;
+    if (isMpegAudio (in, start))
+        return readMpeg (in, start);
+
+    return {};
 }

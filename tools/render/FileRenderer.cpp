@@ -1,17 +1,14 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "FileRenderer.h"
-#include "AudioFileHeader.h"
-#include "Float64WaveReader.h"
+#include "InputFile.h"
 #include "Messages.h"
 #include "PluginBundle.h"
 #include "PluginState.h"
 #include "ReverbEngineLimits.h"
 #include "SavedState.h"
-#include "RewrittenInputStream.h"
 
 #include <cmath>
 #include <filesystem>
-#include <map>
 
 namespace
 {
@@ -32,25 +29,6 @@ namespace
         std::error_code error;
         const auto type = std::filesystem::status (pathOf (file), error).type();
         return ! error && type != std::filesystem::file_type::regular && type != std::filesystem::file_type::directory;
-    }
-
-    juce::Result outsideServedRates (const juce::String& name, long double rate)
-    {
-        using namespace ReverbEngineLimits;
-        const auto range = Messages::hertz (lowestSampleRate) + " to " + Messages::hertz (highestSampleRate);
-
-        if (std::isfinite (rate))
-            return juce::Result::fail ("cannot render " + name + ": its sample rate of " + Messages::hertz (rate)
-                                       + " is outside the plug-in's range, " + range);
-
-        return juce::Result::fail ("cannot render " + name + ": its sample rate is " + Messages::hertz (rate)
-                                   + "; the plug-in's range is " + range);
-    }
-
-    juce::Result notMonoOrStereo (const juce::String& name, juce::int64 numChannels)
-    {
-        return juce::Result::fail (name + " has " + Messages::count (numChannels, "channel")
-                                   + ": only mono and stereo files can be rendered");
     }
 }
 
@@ -74,7 +52,6 @@ double FileRenderer::longestRingOutSeconds()
 FileRenderer::FileRenderer (const RenderOptions& o)
     : options (o), output (o.output)
 {
-    formats.registerBasicFormats();
 }
 
 double FileRenderer::inputLengthSeconds() const
@@ -116,68 +93,12 @@ juce::Result FileRenderer::openInput (juce::StringArray& warnings)
     if (isSpecialFile (file))
         return juce::Result::fail ("cannot read " + name + ": it is a pipe or a device, not a file; save the audio to a file first");
 
-    const auto holdsNoAudio = juce::Result::fail (name + " holds no audio: there is nothing to render");
-    AudioFileHeader header;
+    if (juce::FileInputStream stream (file); stream.failedToOpen())
+        return juce::Result::fail ("cannot read " + name + ": " + stream.getStatus().getErrorMessage());
 
-    {
-        juce::FileInputStream stream (file);
-
-        if (stream.failedToOpen())
-            return juce::Result::fail ("cannot read " + name + ": " + stream.getStatus().getErrorMessage());
-
-        if (stream.getTotalLength() == 0)
-            return holdsNoAudio;
-
-        header = AudioFileHeader::read (stream);
-    }
-
-    if (header.unsupportedEncoding.isNotEmpty())
-        return juce::Result::fail ("cannot read " + name + ": it " + header.unsupportedEncoding);
-
-    if (header.sampleRate.has_value() && ! ReverbEngineLimits::servesSampleRate ((double) *header.sampleRate))
-        return outsideServedRates (name, *header.sampleRate);
-
-    if (header.numChannels.has_value() && (*header.numChannels < 1 || *header.numChannels > 2))
-        return notMonoOrStereo (name, *header.numChannels);
-
-    const auto source = [&] { return new RewrittenInputStream (std::make_unique<juce::FileInputStream> (file), header.rewrites); };
-
-    if (header.float64)
-    {
-        reader = std::make_unique<Float64WaveReader> (source(), (double) *header.sampleRate, *header.numChannels,
-                                                      header.audioStart, header.framesToRead());
-    }
-    else
-    {
-        // Each container goes to its own decoder only: a decoder searching a
-        // file for frames (MP3's) would find some in any bytes.
-        const std::map<AudioFileHeader::Container, juce::String> extensions {
-            { AudioFileHeader::Container::wave, ".wav" },
-            { AudioFileHeader::Container::aiff, ".aiff" },
-            { AudioFileHeader::Container::flac, ".flac" },
-            { AudioFileHeader::Container::ogg,  ".ogg" },
-            { AudioFileHeader::Container::mpeg, ".mp3" },
-        };
-
-        if (const auto known = extensions.find (header.container); known != extensions.end())
-            reader.reset (formats.findFormatForFileExtension (known->second)->createReaderFor (source(), true));
-    }
-
-    if (reader == nullptr)
-        return juce::Result::fail ("cannot read " + name + ": not a " + RenderOptions::readableTypes + " file that can be decoded");
-
-    if (! ReverbEngineLimits::servesSampleRate (reader->sampleRate))
-        return outsideServedRates (name, reader->sampleRate);
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        return notMonoOrStereo (name, reader->numChannels);
-
-    if (reader->lengthInSamples <= 0)
-        return holdsNoAudio;
-
-    if (! header.streamed && header.claimedFrames > reader->lengthInSamples)
-        warnings.add (name + " is cut short: its header promises " + Messages::length (header.claimedFrames, reader->sampleRate)
-                      + " but the file holds " + Messages::length (reader->lengthInSamples, reader->sampleRate) + "; rendering those");
+    if (auto opened = InputFile::open (name, [&file] { return std::make_unique<juce::FileInputStream> (file); }, reader, warnings);
+        opened.failed())
+        return opened;
 
     numChannels = options.stereo ? 2 : (int) reader->numChannels;
     return juce::Result::ok();
@@ -277,10 +198,7 @@ juce::Result FileRenderer::loadPlugin()
 
 juce::Result FileRenderer::render (const ProgressCallback& progress, juce::StringArray& warnings)
 {
-    const auto interrupted = juce::Result::fail ("interrupted: no output written");
-
-    if (! progress (0.0))
-        return interrupted;
+    progress (0.0);
 
     const auto sampleRate = reader->sampleRate;
     const auto inputLength = reader->lengthInSamples;
@@ -382,8 +300,7 @@ juce::Result FileRenderer::render (const ProgressCallback& progress, juce::Strin
 
         position += numSamples;
 
-        if (! progress ((double) position / (double) total))
-            return interrupted;
+        progress ((double) position / (double) total);
     }
 
     plugin->releaseResources();

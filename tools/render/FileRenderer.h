@@ -21,10 +21,8 @@
 class FileRenderer
 {
 public:
-    /** Called with the fraction done, from 0 to 1, as the render goes on;
-        returning false stops it.
-    */
-    using ProgressCallback = std::function<bool (double)>;
+    /** Called with the fraction done, from 0 to 1, as the render goes on. */
+    using ProgressCallback = std::function<void (double)>;
 
     static constexpr int blockSize = 512;
 
@@ -61,9 +59,7 @@ private:
     juce::Result loadPlugin();
 
     RenderOptions options;
-    juce::AudioFormatManager formats;
     std::unique_ptr<juce::AudioFormatReader> reader;
-    bool compressedInput = false;
     int numChannels = 0;                 // the channels rendered: the input's, or two with --stereo
     std::optional<OutputFile::Type> outputType;
     int outputBits = 0;

@@ -2,72 +2,105 @@
 #include "InterruptCleanup.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 namespace
 {
-    constexpr int handledSignals[] = { SIGINT, SIGTERM, SIGHUP };
+    constexpr int endingSignals[] = { SIGINT, SIGTERM, SIGHUP, SIGQUIT };
+    constexpr int crashSignals[] = { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS };
 
     // Read by the signal handler, so fixed storage, set before the handlers are installed.
     char pathToRemove[4096] = {};
-    volatile std::sig_atomic_t caughtSignal = 0;
+    struct sigaction previousActions[NSIG] = {};
+    struct sigaction previousFileSizeAction {};
 
-    extern "C" void onInterrupt (int signal)
+    void say (const char* text)
     {
-        // unlink is safe in a signal handler; the file's open descriptor stays
-        // usable until the program stops writing.
+        [[maybe_unused]] const auto written = ::write (STDERR_FILENO, text, std::strlen (text));
+    }
+
+    bool isCrash (int signal)
+    {
+        for (auto s : crashSignals)
+            if (s == signal)
+                return true;
+
+        return false;
+    }
+
+    extern "C" void onSignal (int signal, siginfo_t* info, void* context)
+    {
         ::unlink (pathToRemove);
-        caughtSignal = signal;
+        const auto& previous = previousActions[signal];
+
+        if (isCrash (signal))
+        {
+            // Whoever handled it before (a sanitizer's report) goes on with it.
+            if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr)
+                return previous.sa_sigaction (signal, info, context);
+
+            if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
+                return previous.sa_handler (signal);
+        }
+        else
+        {
+            say ("aurelle-render: interrupted: no output written\n");
+        }
+
+        // Blocked while this handler runs, the signal ends the program as it returns.
+        ::signal (signal, SIG_DFL);
+        ::raise (signal);
+    }
+
+    template <typename Signals>
+    void install (const Signals& signals)
+    {
+        for (auto signal : signals)
+        {
+            sigaction (signal, nullptr, &previousActions[signal]);
+
+            if (previousActions[signal].sa_handler == SIG_IGN)
+                continue;
+
+            struct sigaction action {};
+            action.sa_sigaction = onSignal;
+            action.sa_flags = (int) (SA_SIGINFO | SA_RESETHAND); // the next one ends the program
+            sigemptyset (&action.sa_mask);
+            sigaction (signal, &action, nullptr);
+        }
+    }
+
+    template <typename Signals>
+    void restore (const Signals& signals)
+    {
+        for (auto signal : signals)
+        {
+            struct sigaction current {};
+            sigaction (signal, nullptr, &current);
+
+            if ((current.sa_flags & SA_SIGINFO) != 0 && current.sa_sigaction == onSignal)
+                sigaction (signal, &previousActions[signal], nullptr);
+        }
     }
 }
 
 InterruptCleanup::InterruptCleanup (const juce::File& fileToRemove)
 {
     fileToRemove.getFullPathName().copyToUTF8 (pathToRemove, sizeof (pathToRemove));
+    install (endingSignals);
+    install (crashSignals);
 
-    for (auto signal : handledSignals)
-    {
-        struct sigaction previous {};
-        sigaction (signal, nullptr, &previous);
-
-        if (previous.sa_handler == SIG_IGN)
-            continue;
-
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        action.sa_flags = (int) SA_RESETHAND; // the next one ends the program
-        sigemptyset (&action.sa_mask);
-        sigaction (signal, &action, nullptr);
-    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset (&ignore.sa_mask);
+    sigaction (SIGXFSZ, &ignore, &previousFileSizeAction);
 }
 
 InterruptCleanup::~InterruptCleanup()
 {
-    for (auto signal : handledSignals)
-    {
-        struct sigaction current {};
-        sigaction (signal, nullptr, &current);
-
-        if (current.sa_handler == onInterrupt)
-            std::signal (signal, SIG_DFL);
-    }
-
+    restore (endingSignals);
+    restore (crashSignals);
+    sigaction (SIGXFSZ, &previousFileSizeAction, nullptr);
     pathToRemove[0] = 0;
-}
-
-bool InterruptCleanup::interrupted()
-{
-    return caughtSignal != 0;
-}
-
-void InterruptCleanup::endBySignal()
-{
-    // Again: the file may have been created after the signal came.
-    ::unlink (pathToRemove);
-    const int signal = caughtSignal;
-    std::signal (signal, SIG_DFL);
-    std::raise (signal);
-    std::_Exit (128 + signal);
 }

@@ -110,10 +110,6 @@ int main (int argc, char** argv)
     if (result.failed())
     {
         std::cerr << "aurelle-render: " << result.getErrorMessage() << std::endl;
-
-        if (InterruptCleanup::interrupted())
-            InterruptCleanup::endBySignal();
-
         return 1;
     }
 
@@ -123,8 +119,6 @@ int main (int argc, char** argv)
                               {
                                   if (showProgress)
                                       drawProgressBar (fraction);
-
-                                  return ! InterruptCleanup::interrupted();
                               },
                               warnings);
 
@@ -137,9 +131,6 @@ int main (int argc, char** argv)
         std::cerr << "aurelle-render: " << result.getErrorMessage() << std::endl;
     else
         std::cout << "Wrote " << options->output.getFullPathName() << std::endl;
-
-    if (InterruptCleanup::interrupted())
-        InterruptCleanup::endBySignal();
 
     return result.failed() ? 1 : 0;
 }

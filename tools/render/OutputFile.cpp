@@ -135,8 +135,10 @@ juce::Result OutputFile::open (Type type, double sampleRate, int numChannels, in
 
     writer = createWriter (type, file, sampleRate, numChannels, bits, floatingPoint, maxFrames, status);
 
+    // The FLAC encoder writes its first bytes as it starts: a full disk fails it too.
     if (writer == nullptr)
-        return cannotWrite ("FLAC cannot hold " + juce::String (bits) + "-bit audio at " + juce::String (sampleRate) + " Hz");
+        return status.failed() ? failure()
+                               : cannotWrite ("FLAC cannot hold " + juce::String (bits) + "-bit audio at " + juce::String (sampleRate) + " Hz");
 
     bitsPerSample = bits;
     samples.assign ((size_t) numChannels, {});

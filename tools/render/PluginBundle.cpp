@@ -17,12 +17,18 @@ juce::Array<juce::File> PluginBundle::searchPath()
     const auto programFolder = program.getParentDirectory();
     const auto name = fileName();
 
-    // Installed in /usr/bin, ../lib/vst3 is /usr/lib/vst3: each place is named once.
+    // Each layout's own place only: installed in /usr/bin, the renderer has no
+    // bundle beside its folder (no "/usr/Aurelle Reverb.vst3"), and ../lib/vst3
+    // is /usr/lib/vst3, named once.
     juce::Array<juce::File> places;
 
-    for (const auto& place : { programFolder.getSiblingFile (name),
-                               programFolder.getSiblingFile ("lib").getChildFile ("vst3").getChildFile (name),
-                               juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name),
+    if (programFolder.getFileName() == AURELLE_PRODUCT_NAME)
+        places.add (programFolder.getSiblingFile (name));
+
+    if (programFolder.getFileName() == "bin")
+        places.add (programFolder.getSiblingFile ("lib").getChildFile ("vst3").getChildFile (name));
+
+    for (const auto& place : { juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (name),
                                juce::File ("/usr/local/lib/vst3").getChildFile (name),
                                juce::File ("/usr/lib/vst3").getChildFile (name) })
         places.addIfNotAlreadyThere (place);

@@ -18,8 +18,10 @@ struct PluginBundle
     static juce::String fileName();
 
     /** The places looked in without --plugin, in order: beside the renderer's
-        folder (as the archive lays it out), ../lib/vst3 from it (an
-        installation), then the standard Linux VST3 folders.
+        folder when that folder is the archive's ("Aurelle Reverb", beside the
+        bundle), ../lib/vst3 from it when it is a bin folder (an installation
+        under any prefix, or the build tree), then the standard Linux VST3
+        folders. Each place is named once, and only where its layout applies.
     */
     static juce::Array<juce::File> searchPath();
 

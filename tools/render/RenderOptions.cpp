@@ -91,7 +91,8 @@ juce::String RenderOptions::usage()
     }
 
     row ("      --stereo",      { "render a mono input as a stereo file, both channels",
-                                  "fed the input, so that --width takes effect" });
+                                  "fed the input, so that --width takes effect; both",
+                                  "feed the reverb, which comes out about 7 dB louder" });
     text << "Output:\n";
     row ("      --float",       { "write 32-bit floating-point samples, which cannot clip",
                                   "(.wav only); default: the input's sample format" });
