@@ -512,6 +512,12 @@ TEST_F (RenderTests, DamagedFilesAreRefusedOrReadForWhatTheyHold)
         overwrite (lowered, 20, { (juce::uint8) ((b[20] & 0xfe) | 0), (juce::uint8) ((b[21] & 0x0f) | 0x70) });
     }
 
+    // A FLAC file of a few frames with one byte in the middle changed: that
+    // frame renders as silence, the others as they are.
+    const auto changedByte = folder.getChildFile ("changed-byte.flac");
+    writeIntegers (changedByte, { testIntegers (16, 20000, 3), testIntegers (16, 20000, 4) }, 16, rate);
+    overwrite (changedByte, changedByte.getSize() / 2, { 0x55 });
+
     const auto damaged = [] (const char* what) { return juce::String ("it is damaged: ") + what; };
     const auto plainWave = wave ({}, {});
 
@@ -540,7 +546,9 @@ TEST_F (RenderTests, DamagedFilesAreRefusedOrReadForWhatTheyHold)
         { "layer1.mp3",              mpegFrames ({ 0xff, 0xff, 0x10, 0xc0 }, 32, 30),           30 * 384, {} },
         { "mpeg2-layer3.mp3",        mpegFrames ({ 0xff, 0xf3, 0x10, 0xc0 }, 26, 40),           40 * 576, {} },
         { "lowered-bits.flac",       {},                                                        441,
-          "lowered-bits.flac does not match its own MD5 signature: its audio is damaged" },
+          "lowered-bits.flac is damaged: its stream information gives 8-bit samples, its frames hold 16-bit ones" },
+        { "changed-byte.flac",       {},                                                        20000,
+          "changed-byte.flac does not match its own MD5 signature: its audio is damaged" },
     };
 
     for (const auto& c : cases)

@@ -395,10 +395,8 @@ namespace
 
     //==============================================================================
     // FLAC: "fLaC", then the STREAMINFO block, whose 36-bit sample count is 0
-    // when the writer did not know it, and the MD5 signature of the decoded
-    // audio (all zeros when not computed). Only decoding tells how many frames
-    // a file really holds: with the count rewritten to 0, the framework's
-    // reader decodes the file once to count them.
+    // when the writer did not know it. Only decoding tells how many frames a
+    // file really holds (FlacFileReader).
     AudioFileHeader readFlac (juce::InputStream& in)
     {
         AudioFileHeader header;
@@ -415,11 +413,6 @@ namespace
 
         if (header.streamed)
             header.claimedFrames = -1;
-        else
-            header.rewrites.push_back ({ 21, { (juce::uint8) (info[21] & 0xf0), 0, 0, 0, 0 } });
-
-        if (std::any_of (info + 26, info + 42, [] (juce::uint8 b) { return b != 0; }))
-            header.flacSignature = juce::MemoryBlock (info + 26, 16);
 
         return header;
     }

@@ -26,13 +26,6 @@ struct AudioFileHeader
 {
     enum class Container { unknown, wave, aiff, flac, ogg, mpeg };
 
-    /** Bytes to present in place of the file's own, from a byte offset on. */
-    struct Rewrite
-    {
-        juce::int64 offset = 0;
-        std::vector<juce::uint8> bytes;
-    };
-
     /** How a WAV or AIFF file lays out its samples: interleaved frames of
         bytesPerFrame bytes from audioStart on.
     */
@@ -78,11 +71,6 @@ struct AudioFileHeader
 
     /** True when the sizes are what programs write when they cannot know them. */
     bool streamed = false;
-
-    std::vector<Rewrite> rewrites;
-
-    /** For FLAC: the MD5 signature of the decoded audio, if the writer stored one. */
-    std::optional<juce::MemoryBlock> flacSignature;
 
     /** The frames to read: those the file holds, but no more than it promises. */
     juce::int64 framesToRead() const;

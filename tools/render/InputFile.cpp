@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "InputFile.h"
 #include "AudioFileHeader.h"
-#include "Md5.h"
+#include "FlacFileReader.h"
 #include "Messages.h"
 #include "PcmFileReader.h"
 #include "ReverbEngineLimits.h"
-#include "RewrittenInputStream.h"
 
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 
 namespace
 {
@@ -30,42 +30,6 @@ namespace
     {
         return juce::Result::fail (name + " has " + Messages::count (numChannels, "channel")
                                    + ": only mono and stereo files can be rendered");
-    }
-
-    /** Whether the decoded audio matches the MD5 signature the FLAC file
-        carries, which covers its frames of interleaved samples, each
-        little-endian in as many whole bytes as its size needs.
-    */
-    bool matchesSignature (const juce::MemoryBlock& signature, juce::AudioFormatReader& reader)
-    {
-        constexpr int blockSize = 4096;
-        const auto bits = (int) juce::jlimit (1u, 32u, reader.bitsPerSample);
-        const auto bytesPerSample = (bits + 7) / 8;
-        std::vector<std::vector<int>> samples (reader.numChannels, std::vector<int> (blockSize));
-        std::vector<int*> channels;
-        for (auto& channel : samples)
-            channels.push_back (channel.data());
-
-        std::vector<juce::uint8> bytes;
-        Md5 md5;
-
-        for (juce::int64 position = 0; position < reader.lengthInSamples; position += blockSize)
-        {
-            const auto numFrames = (int) juce::jmin ((juce::int64) blockSize, reader.lengthInSamples - position);
-            reader.read (channels.data(), (int) channels.size(), position, numFrames, false);
-            bytes.clear();
-
-            // The reader gives the samples left-aligned in 32 bits.
-            for (int i = 0; i < numFrames; ++i)
-                for (const auto& channel : samples)
-                    for (int b = 0; b < bytesPerSample; ++b)
-                        bytes.push_back ((juce::uint8) ((juce::uint32) (channel[(size_t) i] >> (32 - bits)) >> (8 * b)));
-
-            md5.add (bytes.data(), bytes.size());
-        }
-
-        const auto digest = md5.finish();
-        return std::memcmp (digest.data(), signature.getData(), digest.size()) == 0;
     }
 }
 
@@ -96,11 +60,12 @@ juce::Result InputFile::open (const juce::String& name, const StreamSource& sour
         return notMonoOrStereo (name, *header.numChannels);
 
     using Container = AudioFileHeader::Container;
+    std::optional<FlacFileReader::Ending> flacEnding;
 
     // Each container goes to its own decoder only: a decoder searching a file
     // for frames (MP3's) would find some in any bytes.
     const std::map<Container, const char*> compressed {
-        { Container::flac, ".flac" }, { Container::ogg, ".ogg" }, { Container::mpeg, ".mp3" },
+        { Container::ogg, ".ogg" }, { Container::mpeg, ".mp3" },
     };
 
     if (header.pcm.has_value())
@@ -108,12 +73,34 @@ juce::Result InputFile::open (const juce::String& name, const StreamSource& sour
         reader = std::make_unique<PcmFileReader> (source().release(), *header.pcm, (double) *header.sampleRate,
                                                   *header.numChannels, header.framesToRead());
     }
+    else if (header.container == Container::flac)
+    {
+        // Only decoding tells how many samples a FLAC file really holds, and
+        // whether they match its signature: once to the end, then for reading.
+        flacEnding = FlacFileReader (source().release()).decodeToEnd();
+        auto flac = std::make_unique<FlacFileReader> (source().release());
+
+        if (flac->isValid())
+        {
+            flac->lengthInSamples = flacEnding->length;
+
+            // The frames give the size of their samples, which the output keeps.
+            if (flacEnding->frameBits != 0 && flacEnding->frameBits != flac->bitsPerSample)
+            {
+                warnings.add (name + " is damaged: its stream information gives " + juce::String (flac->bitsPerSample)
+                              + "-bit samples, its frames hold " + juce::String (flacEnding->frameBits) + "-bit ones; reading those");
+                flac->bitsPerSample = flacEnding->frameBits;
+            }
+
+            reader = std::move (flac);
+        }
+    }
     else if (const auto known = compressed.find (header.container); known != compressed.end())
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
         reader.reset (formats.findFormatForFileExtension (known->second)
-                          ->createReaderFor (new RewrittenInputStream (source(), header.rewrites), true));
+                          ->createReaderFor (source().release(), true));
     }
 
     if (reader == nullptr)
@@ -144,16 +131,15 @@ juce::Result InputFile::open (const juce::String& name, const StreamSource& sour
         warnings.add (name + " is cut short: its header promises " + Messages::length (header.claimedFrames, reader->sampleRate)
                       + " but the file holds " + Messages::length (reader->lengthInSamples, reader->sampleRate) + "; rendering those");
     }
-    else if (header.flacSignature.has_value())
+    else if (flacEnding.has_value() && ! flacEnding->matchesSignature)
     {
-        juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
-        std::unique_ptr<juce::AudioFormatReader> second (formats.findFormatForFileExtension (".flac")
-                                                             ->createReaderFor (new RewrittenInputStream (source(), header.rewrites), true));
-
-        if (second != nullptr && ! matchesSignature (*header.flacSignature, *second))
-            warnings.add (name + " does not match its own MD5 signature: its audio is damaged (as 'flac -t' would say); "
-                          "rendering it as decoded");
+        warnings.add (name + " does not match its own MD5 signature: its audio is damaged (as 'flac -t' would say); "
+                      "rendering it as decoded");
+    }
+    else if (flacEnding.has_value() && flacEnding->undecodableFrames > 0)
+    {
+        warnings.add (name + " is damaged: " + Messages::count (flacEnding->undecodableFrames, "frame")
+                      + " of it could not be decoded, and render as silence");
     }
 
     return juce::Result::ok();

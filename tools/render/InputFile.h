@@ -8,8 +8,9 @@
 //==============================================================================
 /** The renderer's reading of an input file, from its first bytes to a reader
     of its audio: the header checked (AudioFileHeader), the audio read by the
-    renderer's own reader (WAV, RF64, AIFF) or the framework's decoder (FLAC,
-    Ogg Vorbis, MP3), and the length bounded by what the file holds.
+    renderer's own readers (WAV, RF64 and AIFF; FLAC through libFLAC) or the
+    framework's decoders (Ogg Vorbis, MP3), and the length bounded by what the
+    file holds.
 
     Whatever the bytes, it answers with a reader or with why there is none; it
     never claims more frames than the file can hold. The fuzzer in tests/fuzz
