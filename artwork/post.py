@@ -5,6 +5,7 @@
 knob  SRC_DIR DST_DIR SCALE   downsample frames, add the contact shadow
 pedal OFF ON DST_DIR SCALE    downsample both pedals, blend the lamp glow in a fixed box
 floor SRC DST                 copy the floor render as opaque RGBA
+icon PEDAL DST SIZE           the app's icon: the lit pedal, centred in a SIZE x SIZE square
 All outputs are written by save() below: 8-bit RGBA without ancillary chunks,
 so re-renders are byte-stable.
 """
@@ -85,6 +86,19 @@ def save(rgba, path, row_filter):
         f.write(png_chunk(b"IEND", b""))
 
 
+def icon(pedal_path, dst, size):
+    """The stand-alone app's icon for desktop menus, from the finished pedal picture."""
+    size = int(size)
+    pedal = Image.open(pedal_path).convert("RGBA")
+    height = size
+    width = round(pedal.width * size / pedal.height)
+    # Pillow resizes RGBA in premultiplied space, so the transparent edge stays clean.
+    scaled = pedal.resize((width, height), Image.LANCZOS)
+    square = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    square.paste(scaled, ((size - width) // 2, 0))
+    save(np.asarray(square, dtype=np.float64) / 255.0, dst, FILTER_NONE)
+
+
 def blur(a, sigma):
     """Separable Gaussian blur with zero padding."""
     r = int(math.ceil(3 * sigma))
@@ -160,4 +174,4 @@ def floor(src, dst):
 
 if __name__ == "__main__":
     cmd = sys.argv[1]
-    {"knob": knob, "pedal": pedal, "floor": floor}[cmd](*sys.argv[2:])
+    {"knob": knob, "pedal": pedal, "floor": floor, "icon": icon}[cmd](*sys.argv[2:])

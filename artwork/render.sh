@@ -63,6 +63,8 @@ render_pedal() {
             +W$((385 * pedal_scale * ss)) +H$((662 * pedal_scale * ss)) +UA $pedal_aa Declare=Lamp=$lamp)
     done
     "$python" "$here/post.py" pedal "$out/pedal/pedal_0.png" "$out/pedal/pedal_1.png" "$resources" "$ss"
+    # The stand-alone app's icon, for desktop menus: the lit pedal.
+    "$python" "$here/post.py" icon "$resources/pedal_on.png" "$resources/aurelle-reverb.png" 256
 }
 
 render_floor() {

@@ -27,28 +27,37 @@ set(AURELLE_GLIBCXX_FLOOR 3.4.30)
 set(AURELLE_CXXABI_FLOOR 1.3.13)
 set(AURELLE_LIBGCC_FLOOR 12.0.0)
 
-# The renderer's manual page, which both downloads carry.
-set(AURELLE_RENDERER_MANUAL "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
+# The stand-alone app opens ALSA's library itself; JACK's it opens at run time.
+set(AURELLE_APP_ALLOWED_LIBRARIES ${AURELLE_ALLOWED_LIBRARIES} libasound.so.2)
 
-# aurelle_export_entry_points_only(MODULE_TARGET): the module exports its VST3
-# entry points and nothing else (ModuleExports.map says why).
-function(aurelle_export_entry_points_only target)
-    set(map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/ModuleExports.map")
+# The renderer's manual page, and the stand-alone app's desktop entry, manual
+# page and icon, which both downloads carry.
+set(AURELLE_RENDERER_MANUAL "${CMAKE_SOURCE_DIR}/tools/render/aurelle-render.1")
+set(AURELLE_DESKTOP_ENTRY "${CMAKE_CURRENT_LIST_DIR}/release/aurelle-reverb.desktop")
+set(AURELLE_APP_MANUAL "${CMAKE_CURRENT_LIST_DIR}/release/aurelle-reverb.1")
+set(AURELLE_APP_ICON "${CMAKE_SOURCE_DIR}/resources/aurelle-reverb.png")
+
+# aurelle_export_entry_points_only(MODULE_TARGET MAP): the module exports the
+# entry points its format defines and nothing else: ModuleExports.map for the
+# VST3 (which says why), LV2Exports.map for the LV2 plug-in.
+function(aurelle_export_entry_points_only target map_name)
+    set(map "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${map_name}")
     target_link_options(${target} PRIVATE "LINKER:--version-script=${map}")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${map}")
 endfunction()
 
 # aurelle_strip_for_release(TARGET...): in a Release build, moves each shipped
-# binary's symbols into symbols/<name>.debug in the build tree (for reading
-# crash reports) and strips the binary itself, which then names that file in
-# its debug link. Called where each target is made, as build steps must be.
+# binary's symbols into symbols/<target>.debug in the build tree (for reading
+# crash reports; named after the target, as the two plug-ins' modules share a
+# file name) and strips the binary itself, which then names that file in its
+# debug link. Called where each target is made, as build steps must be.
 function(aurelle_strip_for_release)
     if(NOT CMAKE_BUILD_TYPE MATCHES "^(Release|MinSizeRel)$")
         return()
     endif()
 
     foreach(target IN LISTS ARGN)
-        set(symbols "${CMAKE_BINARY_DIR}/symbols/$<TARGET_FILE_NAME:${target}>.debug")
+        set(symbols "${CMAKE_BINARY_DIR}/symbols/${target}.debug")
         add_custom_command(TARGET ${target} POST_BUILD
             COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/symbols"
             COMMAND ${CMAKE_OBJCOPY} --only-keep-debug "$<TARGET_FILE:${target}>" "${symbols}"
@@ -58,17 +67,20 @@ function(aurelle_strip_for_release)
     endforeach()
 endfunction()
 
-# aurelle_add_release_archive(MODULE_TARGET RENDERER_TARGET): the download,
-# dist/AurelleReverb-<version>-linux-x86_64.tar.gz in the build tree, remade
-# whenever either binary changes, with its checksum beside it. Unpacked into
-# ~/.vst3 it gives the bundle, and beside it a folder "Aurelle Reverb" with the
-# renderer, its manual page, INSTALL.txt, LICENSE, the third-party notices and
-# SHA256SUMS. Sets AURELLE_RELEASE_ARCHIVE to its path, and
+# aurelle_add_release_archive(VST3_TARGET LV2_TARGET APP_TARGET RENDERER_TARGET):
+# the download, dist/AurelleReverb-<version>-linux-x86_64.tar.gz in the build
+# tree, remade whenever a binary changes, with its checksum beside it. Unpacked
+# into a home folder it gives the VST3 bundle in ~/.vst3, beside it a folder
+# "Aurelle Reverb" with the renderer, its manual page, INSTALL.txt, LICENSE,
+# the third-party notices and SHA256SUMS, the LV2 bundle in ~/.lv2, and the
+# stand-alone app in ~/.local/bin with its desktop entry and icon
+# (release/WriteArchive.cmake). Sets AURELLE_RELEASE_ARCHIVE to its path, and
 # AURELLE_RELEASE_ARCHIVE_COMMAND to the command that packs it, with @STAGE@ and
 # @OUT@ standing for where it stages and writes.
-# Made from release builds of the default set-up only (not sanitizer builds).
-function(aurelle_add_release_archive module renderer)
-    if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS)
+# Made from release builds of the default set-up only (not sanitizer builds),
+# with all three formats.
+function(aurelle_add_release_archive module lv2 app renderer)
+    if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS OR NOT TARGET ${lv2})
         return()
     endif()
 
@@ -83,6 +95,11 @@ function(aurelle_add_release_archive module renderer)
 
     set(command ${CMAKE_COMMAND}
         "-DMODULE=$<TARGET_FILE:${module}>"
+        "-DLV2_BUNDLE=$<TARGET_FILE_DIR:${lv2}>"
+        "-DAPP=$<TARGET_FILE:${app}>"
+        "-DDESKTOP=${AURELLE_DESKTOP_ENTRY}"
+        "-DAPP_MANUAL=${AURELLE_APP_MANUAL}"
+        "-DICON=${AURELLE_APP_ICON}"
         "-DRENDERER=$<TARGET_FILE:${renderer}>"
         "-DTEXTS=${texts}/INSTALL.txt$<SEMICOLON>${licence}$<SEMICOLON>${texts}/THIRD-PARTY-NOTICES.txt$<SEMICOLON>${AURELLE_RENDERER_MANUAL}"
         "-DEPOCH=${AURELLE_SOURCE_DATE_EPOCH}"
@@ -94,7 +111,8 @@ function(aurelle_add_release_archive module renderer)
     add_custom_command(OUTPUT "${archive}"
         COMMAND ${build_command}
         BYPRODUCTS "${archive}.sha256"
-        DEPENDS ${module} ${renderer} "${texts}/INSTALL.txt" "${licence}" "${texts}/THIRD-PARTY-NOTICES.txt" "${AURELLE_RENDERER_MANUAL}"
+        DEPENDS ${module} ${lv2} ${app} ${renderer} "${texts}/INSTALL.txt" "${licence}" "${texts}/THIRD-PARTY-NOTICES.txt"
+            "${AURELLE_RENDERER_MANUAL}" "${AURELLE_DESKTOP_ENTRY}" "${AURELLE_APP_MANUAL}" "${AURELLE_APP_ICON}"
             "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/release/WriteArchive.cmake"
         COMMENT "Packing ${name}.tar.gz"
         VERBATIM)
@@ -103,13 +121,14 @@ function(aurelle_add_release_archive module renderer)
     set(AURELLE_RELEASE_ARCHIVE_COMMAND ${command} PARENT_SCOPE)
 endfunction()
 
-# aurelle_add_debian_package(MODULE_TARGET RENDERER_TARGET): the Debian
-# package, dist/<package>_<version>_amd64.deb in the build tree, with its
-# checksum beside it (cmake/release/write-package.sh says what goes where).
-# Sets AURELLE_DEBIAN_PACKAGE to its path and AURELLE_DEBIAN_PACKAGE_COMMAND as
-# for the archive. Release builds of the default set-up only.
-function(aurelle_add_debian_package module renderer)
-    if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS)
+# aurelle_add_debian_package(VST3_TARGET LV2_TARGET APP_TARGET RENDERER_TARGET):
+# the Debian package, dist/<package>_<version>_amd64.deb in the build tree,
+# with its checksum beside it (cmake/release/write-package.sh says what goes
+# where). Sets AURELLE_DEBIAN_PACKAGE to its path and
+# AURELLE_DEBIAN_PACKAGE_COMMAND as for the archive. Release builds of the
+# default set-up only, with all three formats.
+function(aurelle_add_debian_package module lv2 app renderer)
+    if(AURELLE_SANITIZERS OR AURELLE_JUCE_BUNDLES_CODECS OR NOT TARGET ${lv2})
         return()
     endif()
 
@@ -122,7 +141,8 @@ function(aurelle_add_debian_package module renderer)
     configure_file("${debian}/control.in" "${texts}/control" @ONLY)
     _aurelle_write_debian_copyright("${texts}/copyright")
 
-    set(command "${script}" "${AURELLE_SOURCE_DATE_EPOCH}" "$<TARGET_FILE:${module}>" "$<TARGET_FILE:${renderer}>"
+    set(command "${script}" "${AURELLE_SOURCE_DATE_EPOCH}" "$<TARGET_FILE:${module}>" "$<TARGET_FILE_DIR:${lv2}>"
+        "$<TARGET_FILE:${app}>" "${AURELLE_DESKTOP_ENTRY}" "${AURELLE_APP_MANUAL}" "${AURELLE_APP_ICON}" "$<TARGET_FILE:${renderer}>"
         "${AURELLE_RENDERER_MANUAL}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
         @STAGE@ @OUT@)
     _aurelle_place(build_command "${CMAKE_BINARY_DIR}/release/package" "${package}" ${command})
@@ -130,8 +150,8 @@ function(aurelle_add_debian_package module renderer)
     add_custom_command(OUTPUT "${package}"
         COMMAND ${build_command}
         BYPRODUCTS "${package}.sha256"
-        DEPENDS ${module} ${renderer} "${script}" "${AURELLE_RENDERER_MANUAL}" "${texts}/control" "${texts}/copyright"
-                "${debian}/changelog" "${debian}/lintian-overrides"
+        DEPENDS ${module} ${lv2} ${app} ${renderer} "${script}" "${AURELLE_RENDERER_MANUAL}" "${AURELLE_DESKTOP_ENTRY}"
+                "${AURELLE_APP_MANUAL}" "${AURELLE_APP_ICON}" "${texts}/control" "${texts}/copyright" "${debian}/changelog" "${debian}/lintian-overrides"
         COMMENT "Packing ${AURELLE_PACKAGE_NAME}_${PROJECT_VERSION}_amd64.deb"
         VERBATIM)
     add_custom_target(AurelleReverb_Package ALL DEPENDS "${package}")
@@ -155,13 +175,14 @@ function(_aurelle_third_party result)
     set(juce "${AURELLE_JUCE_DIR}/modules")
     set(licences "${AURELLE_STATIC_LIBS_DIR}/licenses")
     set(${result}
-        "JUCE 8, the framework (plug-in and renderer)" JUCE "${AURELLE_JUCE_DIR}/LICENSE.md"
-        "Steinberg VST3 SDK, in JUCE (plug-in and renderer)" VST3-SDK "${juce}/juce_audio_processors/format_types/VST3_SDK/LICENSE.txt"
-        "HarfBuzz, in JUCE (plug-in and renderer)" HarfBuzz "${juce}/juce_graphics/fonts/harfbuzz/COPYING"
-        "SheenBidi, in JUCE (plug-in and renderer)" Apache-2.0 "${juce}/juce_graphics/unicode/sheenbidi/LICENSE"
-        "zlib (plug-in and renderer)" zlib "${licences}/zlib.txt"
-        "libpng (plug-in and renderer)" libpng "${licences}/libpng.txt"
-        "libjpeg-turbo (plug-in and renderer). This software is based in part on the work of the Independent JPEG Group."
+        "JUCE 8, the framework (all binaries)" JUCE "${AURELLE_JUCE_DIR}/LICENSE.md"
+        "Steinberg VST3 SDK, in JUCE (VST3 plug-in and renderer)" VST3-SDK "${juce}/juce_audio_processors/format_types/VST3_SDK/LICENSE.txt"
+        "LV2 headers, in JUCE (LV2 plug-in)" LV2 "${juce}/juce_audio_processors/format_types/LV2_SDK/lv2/COPYING"
+        "HarfBuzz, in JUCE (all binaries)" HarfBuzz "${juce}/juce_graphics/fonts/harfbuzz/COPYING"
+        "SheenBidi, in JUCE (all binaries)" Apache-2.0 "${juce}/juce_graphics/unicode/sheenbidi/LICENSE"
+        "zlib (all binaries)" zlib "${licences}/zlib.txt"
+        "libpng (all binaries)" libpng "${licences}/libpng.txt"
+        "libjpeg-turbo (all binaries). This software is based in part on the work of the Independent JPEG Group."
             libjpeg-turbo "${licences}/libjpeg-turbo.txt"
         "FLAC (renderer)" FLAC "/usr/share/doc/libflac-dev/copyright"
         "Ogg (renderer)" Ogg "/usr/share/doc/libogg-dev/copyright"
@@ -223,12 +244,12 @@ Files: *
 Copyright: 2026 CorvaneAudio
 License: AGPL-3+
 
-Files: usr/lib/vst3/* usr/bin/aurelle-render
+Files: usr/lib/vst3/* usr/lib/lv2/* usr/bin/aurelle-reverb usr/bin/aurelle-render
 Copyright: 2026 CorvaneAudio, and the authors of the software below
 License: AGPL-3+ and ${third_party}
-Comment: The plug-in and the renderer compile in the framework they are built
- on and the libraries below, each under its own terms; FLAC, Ogg and Vorbis
- are in the renderer only.
+Comment: The plug-ins, the stand-alone app and the renderer compile in the
+ framework they are built on and the libraries below, each under its own
+ terms; FLAC, Ogg and Vorbis are in the renderer only.
 
 ${own}${licences}")
 endfunction()

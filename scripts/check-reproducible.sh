@@ -27,7 +27,8 @@ echo "check-reproducible: packing it in $root"
 "$root/scripts/package.sh" > "$scratch/here.log" 2>&1 \
     || { tail -n 30 "$scratch/here.log"; exit 1; }
 
-mapfile -t files < <(cd "$root" && { find build/dist build/AurelleReverb_artefacts/Release/VST3 -type f; echo build/bin/aurelle-render; } \
+mapfile -t files < <(cd "$root" && { find build/dist build/AurelleReverb_artefacts/Release/VST3 build/AurelleReverb_artefacts/Release/LV2 \
+                                           build/AurelleReverb_artefacts/Release/Standalone -type f; echo build/bin/aurelle-render; } \
                       | LC_ALL=C sort)
 differ=0
 for file in "${files[@]}"; do

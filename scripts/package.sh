@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: AGPL-3.0-or-later
-# Builds the plug-in and the renderer in Release and writes the downloads to
-# dist/, each with its checksum beside it (<file>.sha256):
-#   AurelleReverb-<version>-linux-x86_64.tar.gz  unpacked into ~/.vst3 it
-#       installs the plug-in (INSTALL.txt inside says how);
+# Builds the plug-ins, the app and the renderer in Release and writes the
+# downloads to dist/, each with its checksum beside it (<file>.sha256):
+#   AurelleReverb-<version>-linux-x86_64.tar.gz  unpacked into the home folder
+#       it installs the three formats (INSTALL.txt inside says how);
 #   aurelle-reverb_<version>_amd64.deb           the Debian package.
 # Both are reproducible: the same commit packs into the same bytes
 # (scripts/check-reproducible.sh checks a whole second build). The binaries'

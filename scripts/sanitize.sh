@@ -21,9 +21,11 @@ render_fuzz_seconds=${RENDER_FUZZ_SECONDS:-40}
 "$root/scripts/setup.sh"
 
 # Optimised enough to run the suites quickly, with line tables for readable reports.
+# The VST3 alone: the LV2 plug-in and the stand-alone app are the same code in
+# other wrappers, which no test here runs.
 configure() {
     local dir=$1 sanitizers=$2; shift 2
-    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAURELLE_LV2_AND_STANDALONE=OFF \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DAURELLE_SANITIZERS="$sanitizers" "$@" > /dev/null

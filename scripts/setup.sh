@@ -13,6 +13,8 @@ packages=(
     # JUCE on Linux: X11, fonts, OpenGL headers; zlib for the framework's build helper
     libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxcomposite-dev libxrender-dev
     libfreetype-dev libfontconfig1-dev libgl-dev zlib1g-dev libasound2-dev
+    # the stand-alone app's JACK (its headers; the library is opened at run time)
+    libjack-jackd2-dev
     # audio files for the command-line renderer, which links their static libraries
     libflac-dev libvorbis-dev libogg-dev
     # tests and benchmarks; numpy and PIL for the pictures' check (artwork/check.py)
@@ -23,7 +25,10 @@ packages=(
     # MP3 files for the renderer's tests, made by sox as users make them
     clang libclang-rt-14-dev sox libsox-fmt-mp3 gnuplot-nox
     # the Debian package's checks (cmake/release/debian/)
-    lintian
+    lintian desktop-file-utils
+    # LV2 hosting for the tests (lilv), the LV2 schemas and their validator; a
+    # JACK server with its command-line clients, and xwininfo, for the app's test
+    liblilv-dev lilv-utils lv2-dev jackd2 x11-utils
     # metric-compatible stand-in for Arial, which the web link asks for
     fonts-liberation2 fontconfig
 )

@@ -3,8 +3,9 @@
 # Checks the Debian package as a user's system and Debian's tools meet it: its
 # files, their modes and owners; its fields, and dependencies only on the
 # libraries the release allows; lintian (errors and warnings fail, except the
-# overrides it carries); unpacked into a scratch folder with no ~/.vst3, its
-# renderer finds its own bundle through ../lib/vst3 and renders. (Its binaries
+# overrides it carries); its desktop entry is valid; unpacked into a scratch
+# folder with no ~/.vst3, its renderer finds its own bundle through
+# ../lib/vst3 and renders, and lilv reads its LV2 bundle. (Its binaries
 # are the build's; that they name no folder of the machine that built them,
 # the linkage tests check.)
 #
@@ -22,10 +23,10 @@ field() { dpkg-deb --field "$package" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "version $(field Version), the project's is $version"
 [ "$(field Architecture)" = amd64 ] || fail "architecture $(field Architecture)"
 
-# Depends: exactly the allowed shared libraries' packages, glibc at most the floor.
+# Depends: exactly the allowed shared libraries' packages (ALSA's for the app), glibc at most the floor.
 depends=$(field Depends)
 names=$(tr ',' '\n' <<< "$depends" | sed -E 's/^ *//; s/ .*//' | sort | tr '\n' ' ')
-[ "$names" = "libc6 libfontconfig1 libfreetype6 libgcc-s1 libstdc++6 " ] || fail "Depends: $depends"
+[ "$names" = "libasound2 libc6 libfontconfig1 libfreetype6 libgcc-s1 libstdc++6 " ] || fail "Depends: $depends"
 glibc=$(sed -nE 's/.*libc6 \(>= ([0-9.]+)\).*/\1/p' <<< "$depends")
 dpkg --compare-versions "$glibc" le 2.35 || fail "asks for glibc $glibc: $depends"
 
@@ -33,11 +34,20 @@ dpkg --compare-versions "$glibc" le 2.35 || fail "asks for glibc $glibc: $depend
 listing=$(dpkg-deb --contents "$package" | awk '{ $3 = $4 = $5 = ""; print }' | sed -E 's/ +/ /g')
 doc=usr/share/doc/aurelle-reverb
 module="usr/lib/vst3/Aurelle Reverb.vst3/Contents/x86_64-linux/Aurelle Reverb.so"
+lv2="usr/lib/lv2/Aurelle Reverb.lv2"
+icons=usr/share/icons/hicolor/256x256
 expected="drwxr-xr-x root/root ./
 drwxr-xr-x root/root ./usr/
 drwxr-xr-x root/root ./usr/bin/
 -rwxr-xr-x root/root ./usr/bin/aurelle-render
+-rwxr-xr-x root/root ./usr/bin/aurelle-reverb
 drwxr-xr-x root/root ./usr/lib/
+drwxr-xr-x root/root ./usr/lib/lv2/
+drwxr-xr-x root/root ./$lv2/
+-rw-r--r-- root/root ./$lv2/Aurelle Reverb.so
+-rw-r--r-- root/root ./$lv2/dsp.ttl
+-rw-r--r-- root/root ./$lv2/manifest.ttl
+-rw-r--r-- root/root ./$lv2/ui.ttl
 drwxr-xr-x root/root ./usr/lib/vst3/
 drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/
 drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/
@@ -46,23 +56,36 @@ drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/Resources/
 drwxr-xr-x root/root ./usr/lib/vst3/Aurelle Reverb.vst3/Contents/x86_64-linux/
 -rw-r--r-- root/root ./$module
 drwxr-xr-x root/root ./usr/share/
+drwxr-xr-x root/root ./usr/share/applications/
+-rw-r--r-- root/root ./usr/share/applications/aurelle-reverb.desktop
 drwxr-xr-x root/root ./usr/share/doc/
 drwxr-xr-x root/root ./$doc/
 -rw-r--r-- root/root ./$doc/changelog.gz
 -rw-r--r-- root/root ./$doc/copyright
+drwxr-xr-x root/root ./usr/share/icons/
+drwxr-xr-x root/root ./usr/share/icons/hicolor/
+drwxr-xr-x root/root ./$icons/
+drwxr-xr-x root/root ./$icons/apps/
+-rw-r--r-- root/root ./$icons/apps/aurelle-reverb.png
 drwxr-xr-x root/root ./usr/share/lintian/
 drwxr-xr-x root/root ./usr/share/lintian/overrides/
 -rw-r--r-- root/root ./usr/share/lintian/overrides/aurelle-reverb
 drwxr-xr-x root/root ./usr/share/man/
 drwxr-xr-x root/root ./usr/share/man/man1/
--rw-r--r-- root/root ./usr/share/man/man1/aurelle-render.1.gz"
+-rw-r--r-- root/root ./usr/share/man/man1/aurelle-render.1.gz
+-rw-r--r-- root/root ./usr/share/man/man1/aurelle-reverb.1.gz"
 diff <(echo "$expected") <(echo "$listing") > "$scratch/listing.diff" \
     || { cat "$scratch/listing.diff"; fail "the package's files differ from the list above (< expected, > found)"; }
 
 lintian --fail-on error,warning "$package" || fail "lintian"
 
-# Unpacked anywhere, the renderer finds the bundle beside it in ../lib/vst3.
+# Unpacked anywhere, the renderer finds the bundle beside it in ../lib/vst3,
+# and lilv finds the LV2 plug-in in lib/lv2.
 dpkg-deb --extract "$package" "$scratch/root"
+desktop-file-validate "$scratch/root/usr/share/applications/aurelle-reverb.desktop" || fail "the desktop entry"
+LV2_PATH="$scratch/root/usr/lib/lv2" lv2info https://www.corvaneaudio.com/plugins/aurelle-reverb > "$scratch/lv2info.txt" \
+    || { cat "$scratch/lv2info.txt"; fail "lilv does not find the LV2 plug-in in /usr/lib/lv2"; }
+grep -q 'Name: *Aurelle Reverb' "$scratch/lv2info.txt" || { cat "$scratch/lv2info.txt"; fail "lilv reads no name"; }
 sox -n -r 44100 -c 2 -b 16 "$scratch/dry.wav" synth 0.2 pluck A3 gain -3
 HOME="$scratch/home" "$scratch/root/usr/bin/aurelle-render" "$scratch/dry.wav" "$scratch/wet.wav" 2> "$scratch/render.log" \
     || { cat "$scratch/render.log"; fail "the unpacked renderer did not render"; }
