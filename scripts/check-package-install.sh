@@ -2,10 +2,14 @@
 # SPDX-License-Identifier: AGPL-3.0-or-later
 # Checks both downloads on a clean Debian system: a minimal debootstrap chroot
 # per suite, made once into .cache/chroots/ and copied afresh for each run. The
-# Debian package installs, renders as root and as a normal user, shows its
-# manual page, upgrades, removes, and, installed again, purges back to the
-# system's file list as it was; then the archive beside it, unpacked by a
-# normal user into an empty ~/.vst3, renders. A manual check, as root:
+# Debian package installs; its renderer renders as root and as a normal user;
+# its manual pages open; lilv finds its LV2 plug-in; its app finds its
+# libraries, runs without a display or JACK and quits on Ctrl-C, and its
+# desktop entry is valid with its icon where the theme looks; it upgrades,
+# removes, and, installed again, purges back to the system's file list as it
+# was. Then the archive beside it, unpacked by a normal user into a new home
+# folder as its INSTALL.txt says, gets the same checks from where it puts
+# each part, by name from a login shell's PATH. A manual check, as root:
 #   sudo scripts/check-package-install.sh dist/aurelle-reverb_<version>_amd64.deb [bookworm] [trixie]
 # Prints PASS/FAIL per step and suite, naming the line that failed; exits 1
 # on any failure, 2 on a bad command line.
@@ -42,20 +46,43 @@ source "$root/scripts/debian-source.sh"
 mirror=$(debian_source_mirror)
 
 # What the package installs: each path must be there after the install and
-# gone after the removal, each program executable.
+# gone after the removal, each program executable, each binary's libraries
+# found.
+lv2_uri=https://www.corvaneaudio.com/plugins/aurelle-reverb
+lv2_files=("Aurelle Reverb.so" manifest.ttl dsp.ttl ui.ttl)
 bundle="/usr/lib/vst3/Aurelle Reverb.vst3"
 module="$bundle/Contents/x86_64-linux/Aurelle Reverb.so"
+lv2_bundle="/usr/lib/lv2/Aurelle Reverb.lv2"
 renderer=/usr/bin/aurelle-render
 manpage=/usr/share/man/man1/aurelle-render.1.gz
-installed_paths=("$module" "$renderer" "$manpage" "/usr/share/doc/$package/copyright")
-installed_programs=("$renderer")
+app=/usr/bin/aurelle-reverb
+app_manpage=/usr/share/man/man1/aurelle-reverb.1.gz
+desktop_entry=/usr/share/applications/aurelle-reverb.desktop
+installed_paths=("$module" "$bundle/Contents/Resources/moduleinfo.json" "${lv2_files[@]/#/$lv2_bundle/}"
+                 "$renderer" "$manpage" "$app" "$app_manpage" "$desktop_entry"
+                 /usr/share/icons/hicolor/256x256/apps/aurelle-reverb.png "/usr/share/doc/$package/copyright")
+installed_programs=("$renderer" "$app")
+installed_binaries=("$module" "$lv2_bundle/Aurelle Reverb.so" "$renderer" "$app")
 
-# What the archive unpacks into ~/.vst3, relative to it.
-archive_bundle="Aurelle Reverb.vst3"
-archive_paths=("$archive_bundle/Contents/x86_64-linux/Aurelle Reverb.so" "Aurelle Reverb/aurelle-render"
-               "Aurelle Reverb/aurelle-render.1" "Aurelle Reverb/SHA256SUMS")
-archive_renderer="Aurelle Reverb/aurelle-render"
-archive_manual="Aurelle Reverb/aurelle-render.1"
+# What the archive unpacks into the home folder, relative to it (INSTALL.txt
+# lists it): the files, and the links with the file each must reach.
+archive_bundle=".vst3/Aurelle Reverb.vst3"
+archive_side=".vst3/Aurelle Reverb"
+archive_lv2=".lv2/Aurelle Reverb.lv2"
+archive_renderer="$archive_side/aurelle-render"
+archive_manual="$archive_side/aurelle-render.1"
+archive_app=.local/bin/aurelle-reverb
+archive_app_manual=.local/share/man/man1/aurelle-reverb.1
+archive_desktop_entry=.local/share/applications/aurelle-reverb.desktop
+archive_paths=("$archive_bundle/Contents/x86_64-linux/Aurelle Reverb.so" "$archive_bundle/Contents/Resources/moduleinfo.json"
+               "$archive_side/"{aurelle-render,aurelle-render.1,INSTALL.txt,LICENSE,THIRD-PARTY-NOTICES.txt,SHA256SUMS}
+               "${lv2_files[@]/#/$archive_lv2/}" "$archive_app" "$archive_app_manual" "$archive_desktop_entry"
+               .local/share/icons/hicolor/256x256/apps/aurelle-reverb.png)
+declare -A archive_links=([.local/bin/aurelle-render]="$archive_renderer"
+                          [.local/share/man/man1/aurelle-render.1]="$archive_manual")
+archive_programs=("$archive_renderer" "$archive_app")
+archive_binaries=("$archive_bundle/Contents/x86_64-linux/Aurelle Reverb.so" "$archive_lv2/Aurelle Reverb.so"
+                  "$archive_renderer" "$archive_app")
 
 # The normal user inside the chroot.
 user=tester
@@ -93,6 +120,11 @@ as_user() {
         HOME="$user_home" USER="$user" LOGNAME="$user" LANG=C.UTF-8 sh -c 'cd && exec "$@"' sh "$@"
 }
 
+# As the normal user in a login shell: PATH as /etc/profile and the user's
+# ~/.profile (Debian's, from /etc/skel) make it, which adds ~/.local/bin if it
+# is there, as at the user's next login. A shell's builtins work too.
+as_login() { as_user bash -lc '"$@"' bash "$@"; }
+
 # The chroot's paths, less those that change by merely running apt and dpkg.
 file_list() {
     (cd "$target" && find . -mindepth 1 -xdev \( -path ./proc -o -path ./dev -o -path ./sys -o -path ./tmp \
@@ -105,24 +137,36 @@ package_list() { in_chroot dpkg-query -W -f '${db:Status-Abbrev} ${Package}\n' |
 
 package_status() { in_chroot dpkg-query -W -f '${db:Status-Status}' "$package" 2> /dev/null || true; }
 
-fail() { echo "FAILED: $*"; exit 1; }
-
-# A step's ERR trap: names the line of the step's own code that failed and,
-# when that line called helpers, the line in each where the failure passed.
-# Reports once, from the step's own subshell, not again from a pipeline's or a
-# command substitution's.
-report_failure() {
-    local rc=$1 line=$2 k through=
-    [ "$BASH_SUBSHELL" -eq "$step_subshell" ] || return 0
-    for ((k = 1; k < ${#FUNCNAME[@]}; k++)); do
-        [ "$k" -eq 1 ] || line=${BASH_LINENO[k-1]}
+# Names the line of the running step's own code that led to a failure and,
+# when that line called helpers, the line in each where the failure passed:
+# FRAME frames above this function is the innermost of them, which was at
+# LINE. Says nothing outside a step.
+where_failed() {
+    local prefix=$1 frame=$2 line=$3 k through=
+    for ((k = frame + 1; k < ${#FUNCNAME[@]}; k++)); do
+        [ "$k" -eq $((frame + 1)) ] || line=${BASH_LINENO[k-1]}
         if [[ ${FUNCNAME[k]} == step_* ]]; then
-            echo "FAILED (exit $rc) in ${FUNCNAME[k]}, line $line: $(sed -n "${line}s/^ *//p" "${BASH_SOURCE[k]}")"
+            echo "$prefix ${FUNCNAME[k]}, line $line: $(sed -n "${line}s/^ *//p" "${BASH_SOURCE[k]}")"
             [ -z "$through" ] || echo "  through$through"
             return 0
         fi
         through=" ${FUNCNAME[k]} (line $line)${through:+ >}$through"
     done
+}
+
+# A check that failed: what was wrong, and where.
+fail() {
+    echo "FAILED: $*"
+    where_failed "  in" 1 "${BASH_LINENO[0]}"
+    exit 1
+}
+
+# A step's ERR trap: a command failed. Reports once, from the step's own
+# subshell, not again from a pipeline's or a command substitution's.
+report_failure() {
+    local rc=$1 line=$2
+    [ "$BASH_SUBSHELL" -eq "$step_subshell" ] || return 0
+    where_failed "FAILED (exit $rc) in" 1 "$line"
 }
 
 # Runs one step in a subshell with errexit in force: the first command that
@@ -152,11 +196,11 @@ step() {
     cat "$work/step.log" >> "$log"
     if [ $rc -eq 0 ]; then
         step_ok=yes
-        results+=("$(printf '  %-9s PASS %4d s' "$name" $((SECONDS - started)))")
+        results+=("$(printf '  %-11s PASS %4d s' "$name" $((SECONDS - started)))")
     else
         step_ok=no
         failed=1
-        results+=("$(printf '  %-9s FAIL %4d s' "$name" $((SECONDS - started)))")
+        results+=("$(printf '  %-11s FAIL %4d s' "$name" $((SECONDS - started)))")
         echo "--- $suite: $name failed; the end of its output:"
         tail -n 30 "$work/step.log" | sed 's/^/    /'
     fi
@@ -170,9 +214,11 @@ make_base() {
     mv "$base.partial" "$base"
 }
 
-# A fresh copy of the suite's chroot, up to date from the same mirror, with
-# man-db to read manual pages and a normal user; the renderer finds its bundle
-# through /proc/self/exe, so /proc is mounted.
+# A fresh copy of the suite's chroot, up to date from the same mirror, with a
+# normal user and the tools the checks use: man-db to read manual pages,
+# lilv-utils to find LV2 plug-ins as hosts do, desktop-file-utils to check the
+# desktop entry, and the hicolor icon theme's index. The renderer finds its
+# bundle through /proc/self/exe, so /proc is mounted.
 step_chroot() {
     make_base
     cp -a "$cache/$suite" "$target"
@@ -184,7 +230,12 @@ step_chroot() {
     # A source that cannot be read fails the update, instead of leaving an old index.
     in_chroot apt-get update --error-on=any
     in_chroot apt-get -y upgrade
-    in_chroot apt-get install -y --no-install-recommends man-db
+    in_chroot apt-get install -y --no-install-recommends man-db lilv-utils desktop-file-utils hicolor-icon-theme
+    # As on a desktop system, the folder of desktop entries is there with the
+    # cache that desktop-file-utils' trigger rewrites whenever a package adds
+    # or removes an entry, so that the purge finds the same paths as before.
+    in_chroot mkdir -p /usr/share/applications
+    in_chroot update-desktop-database /usr/share/applications
     in_chroot useradd --create-home --shell /bin/bash "$user"
     mkdir -p "$target/tmp/check"
     cp "$deb" "$target/tmp/check/pkg.deb"
@@ -216,6 +267,17 @@ step_install() {
     package_list | comm -13 "$work/packages-before.txt" - > "$work/pulled.txt"
 }
 
+# ldd (run by RUNNER) finds every library each FILE links, on the system as it is.
+resolves_libraries() {
+    local runner=$1 f
+    shift
+    for f in "$@"; do
+        "$runner" ldd "$f" > "$work/ldd.txt"
+        ! grep 'not found' "$work/ldd.txt" || fail "$f links libraries that are not there (above)"
+    done
+    echo "every library found for: $*"
+}
+
 step_files() {
     local f
     for f in "${installed_paths[@]}"; do
@@ -224,6 +286,7 @@ step_files() {
     for f in "${installed_programs[@]}"; do
         [ -x "$target$f" ] || fail "$f is not executable"
     done
+    resolves_libraries in_chroot "${installed_binaries[@]}"
 }
 
 # Without options, the renderer uses the system bundle, as root and as a normal
@@ -243,20 +306,116 @@ step_renderer() {
     render as_user aurelle-render "$user_out/out.wav"
 }
 
-# man ARGS, as the normal user, formats a manual page without a word on
-# standard error.
+# man ARGS, run by RUNNER (as_user or as_login), formats a manual page
+# without a word on standard error.
 read_manual() {
-    as_user man "$@" > "$work/man.txt" 2> "$work/man-errors.txt" \
+    local runner=$1
+    shift
+    "$runner" man "$@" > "$work/man.txt" 2> "$work/man-errors.txt" \
         || { cat "$work/man-errors.txt"; fail "man $* failed"; }
     [ ! -s "$work/man-errors.txt" ] || { cat "$work/man-errors.txt"; fail "man $* wrote the above to standard error"; }
     grep -q '^NAME' "$work/man.txt" || fail "man $* shows no NAME section"
     head -n 8 "$work/man.txt"
 }
 
-# man finds the installed page, and shows it.
+# man, run by RUNNER, finds the page NAME at PATH (man -w names the file a
+# link leads to), and shows it.
+find_manual() {
+    local runner=$1 name=$2 path=$3 found
+    found=$("$runner" man -w "$name")
+    [ "$found" = "$path" ] || fail "man -w $name finds $found, not $path"
+    read_manual "$runner" "$name"
+}
+
+# man finds the installed pages, and shows them.
 step_manual() {
-    [ "$(as_user man -w aurelle-render)" = "$manpage" ] || fail "man -w finds $(as_user man -w aurelle-render), not $manpage"
-    read_manual aurelle-render
+    find_manual as_user aurelle-render "$manpage"
+    find_manual as_user aurelle-reverb "$app_manpage"
+}
+
+# lilv, as the normal user with its default search path (~/.lv2, /usr/lib/lv2
+# and the rest, no LV2_PATH) as hosts use it, lists the plug-in's URI and reads
+# its name, and its window's description, from the bundle in DIR.
+check_lv2() {
+    local dir=$1 expected found
+    as_user lv2ls > "$work/lv2ls.txt"
+    cat "$work/lv2ls.txt"
+    grep -qxF "$lv2_uri" "$work/lv2ls.txt" || fail "lv2ls does not list $lv2_uri"
+    as_user lv2info "$lv2_uri" > "$work/lv2info.txt"
+    cat "$work/lv2info.txt"
+    grep -Eq '^[[:space:]]*Name:[[:space:]]+Aurelle Reverb$' "$work/lv2info.txt" || fail "lv2info reads no name Aurelle Reverb"
+    grep -q 'Class: *http://lv2plug.in/ns/extensions/ui#X11UI$' "$work/lv2info.txt" || fail "lv2info finds no X11 window (UI)"
+    expected="file://${dir// /%20}/"
+    found=$(sed -n 's/^[[:space:]]*Bundle:[[:space:]]*//p' "$work/lv2info.txt" | sort -u)
+    [ "$found" = "$expected" ] || fail "lilv reads the plug-in from $found, not $expected"
+}
+
+step_lv2() {
+    check_lv2 "$lv2_bundle"
+}
+
+# The app, by name from a login shell as the desktop entry starts it, without
+# a display or a JACK server and with no sound card in the chroot: it opens no
+# window and no audio device, runs until Ctrl-C (SIGINT, sent after 5 s; KILL
+# 10 s later if it is still there), then quits with status 0 and saves its
+# settings. Leaves them in place.
+run_app() {
+    local settings="$target$user_home/.config/Aurelle Reverb.settings" started=${EPOCHREALTIME/./} status=0 ms
+    [ ! -e "$settings" ] || fail "$settings is there before the app ran"
+    as_login timeout --preserve-status --kill-after=10 --signal=INT 5 aurelle-reverb > "$work/app.txt" 2>&1 || status=$?
+    ms=$(((${EPOCHREALTIME/./} - started) / 1000))
+    echo "aurelle-reverb, sent SIGINT after 5 s: status $status after $ms ms; its output:"
+    cat "$work/app.txt"
+    [ "$ms" -ge 5000 ] || fail "the app ended on its own before the signal, with status $status"
+    [ "$status" -eq 0 ] || fail "the app ended with status $status, not 0 on SIGINT"
+    grep -q '^<PROPERTIES>' "$settings" || fail "the app saved no settings in ~/.config/Aurelle Reverb.settings"
+    cat "$settings"
+}
+
+# The hicolor theme, which every icon theme falls back on, finds the icon NAME
+# as NAME.png in ICONS/hicolor/<folder> only for a folder its index.theme lists,
+# and only at the size that folder is for.
+check_icon() {
+    local icons=$1 name=$2 index="$target/usr/share/icons/hicolor/index.theme" found=0 f dir size
+    [[ $name =~ ^[a-z0-9._-]+$ && $name != *.png ]] || fail "Icon=$name is not the name of an icon"
+    while IFS= read -r f; do
+        dir=${f%/*}
+        grep -Eq "^Directories=(.*,)?$dir(,|\$)" "$index" || fail "hicolor's index.theme lists no $dir, for $icons/hicolor/$f"
+        size=$(sed -n "/^\[${dir//\//\\/}\]/,/^\[/s/^Size=//p" "$index")
+        [ "$(head -c 4 "$target$icons/hicolor/$f" | tail -c 3)" = PNG ] || fail "$icons/hicolor/$f is no PNG picture"
+        # A PNG's width and height: big-endian, from its 17th byte.
+        [ "$(od -An -tu4 --endian=big -j16 -N8 "$target$icons/hicolor/$f" | xargs)" = "$size $size" ] \
+            || fail "$icons/hicolor/$f is not $size by $size pixels, as hicolor's $dir"
+        echo "icon $name: $icons/hicolor/$f, $size by $size pixels"
+        found=$((found + 1))
+    done < <(cd "$target$icons/hicolor" && find . -name "$name.png" | sed 's|^\./||')
+    [ "$found" -gt 0 ] || fail "no $name.png in $icons/hicolor"
+}
+
+# The desktop entry ENTRY passes desktop-file-validate without a word; it
+# starts PROGRAM by the name in Exec, from a login shell's PATH as the desktop
+# session has it; its icon is in the hicolor theme under ICONS.
+check_desktop_entry() {
+    local entry=$1 program=$2 icons=$3 exec found
+    as_user desktop-file-validate "$entry" > "$work/validate.txt" 2>&1 \
+        || { cat "$work/validate.txt"; fail "desktop-file-validate rejects $entry"; }
+    [ ! -s "$work/validate.txt" ] || { cat "$work/validate.txt"; fail "desktop-file-validate warns about $entry (above)"; }
+    echo "desktop-file-validate: $entry passes"
+    exec=$(sed -n 's/^Exec=//p' "$target$entry")
+    found=$(as_login command -v "${exec%% *}")
+    [ "$found" = "$program" ] || fail "Exec=$exec runs $found, not $program"
+    check_icon "$icons" "$(sed -n 's/^Icon=//p' "$target$entry")"
+}
+
+# The app as installed: its libraries (in the files step), how it runs, its
+# desktop entry. Its settings are the user's, which no purge removes: they go
+# here, so that the purge finds the user's home as it was.
+step_app() {
+    local config="$target$user_home/.config"
+    run_app
+    rm "$config/Aurelle Reverb.settings"
+    rmdir "$config"
+    check_desktop_entry "$desktop_entry" "$app" /usr/share/icons
 }
 
 step_upgrade() {
@@ -275,7 +434,7 @@ step_upgrade() {
 step_remove() {
     local f
     in_chroot apt-get remove -y "$package"
-    for f in "${installed_paths[@]}" "$bundle"; do
+    for f in "${installed_paths[@]}" "$bundle" "$lv2_bundle"; do
         [ ! -e "$target$f" ] || fail "$f is still there after remove"
     done
 }
@@ -297,6 +456,7 @@ step_purge() {
         cat "$work/leftovers.txt"
         fail "the purge left $(wc -l < "$work/leftovers.txt") of the package's files (listed above)"
     fi
+    echo "the purge left none of the package's $(wc -l < "$work/package-files.txt") files"
 
     in_chroot apt-get autoremove --purge -y
     package_list | diff "$work/packages-before.txt" - > "$work/packages.diff" \
@@ -307,23 +467,62 @@ step_purge() {
 }
 
 # On the system as the purge left it, with only the libraries the package
-# depends on (no X11, no fonts), as INSTALL.txt says: the normal user unpacks
-# the archive into an empty ~/.vst3, checks it, reads its manual page, and its
-# renderer uses the bundle beside it.
+# depends on (no X11; of the fonts only DejaVu, which fontconfig's
+# configuration brings): the normal user, whose home holds only what
+# /etc/skel gave it, unpacks the archive into it as INSTALL.txt says. Every
+# file is there, and in SHA256SUMS, which checks; the links reach their files;
+# the renderer, from its folder and by name from a login shell's PATH, uses
+# the bundle in ~/.vst3 and renders; man shows its page, from the file and by
+# name.
 step_archive() {
-    local f
+    local f link home="$target$user_home"
     in_chroot apt-get satisfy -y --no-install-recommends "$depends"
-    as_user mkdir "$user_home/.vst3"
-    as_user tar -xzf /tmp/check/archive.tar.gz -C "$user_home/.vst3"
+    diff <(cd "$target/etc/skel" && find . -mindepth 1 | sort) <(cd "$home" && find . -mindepth 1 | sort) \
+        || fail "$user_home holds more than /etc/skel gave it (> above)"
+    as_user sh -c 'tar -xzf /tmp/check/archive.tar.gz -C ~'
     for f in "${archive_paths[@]}"; do
-        [ -f "$target$user_home/.vst3/$f" ] || fail "the archive has no $f"
+        [ -f "$home/$f" ] || fail "the archive has no $user_home/$f"
     done
-    as_user sh -c 'cd ~/.vst3 && sha256sum --quiet -c "Aurelle Reverb/SHA256SUMS"'
-    read_manual -l "$user_home/.vst3/$archive_manual"
-    as_user "$user_home/.vst3/$archive_renderer" --version > "$work/version.txt"
+    for link in "${!archive_links[@]}"; do
+        [ -L "$home/$link" ] || fail "$user_home/$link is no link"
+        [ "$(realpath "$home/$link")" = "$(realpath "$home/${archive_links[$link]}")" ] \
+            || fail "$user_home/$link leads to $(realpath "$home/$link"), not to $user_home/${archive_links[$link]}"
+    done
+    for f in "${archive_programs[@]}"; do
+        [ -x "$home/$f" ] || fail "$user_home/$f is not executable"
+    done
+    # SHA256SUMS lists every file the archive holds, links aside.
+    tar -tzf "$archive" | while IFS= read -r f; do
+        if [ -f "$home/$f" ] && [ ! -L "$home/$f" ] && [ "$f" != "$archive_side/SHA256SUMS" ]; then echo "$f"; fi
+    done | sort > "$work/archive-files.txt"
+    sed 's/^[0-9a-f]\{64\}  //' "$home/$archive_side/SHA256SUMS" | sort > "$work/summed.txt"
+    diff "$work/archive-files.txt" "$work/summed.txt" \
+        || fail "SHA256SUMS does not list the archive's files (< unlisted, > not in the archive)"
+    as_user sh -c 'cd ~ && sha256sum -c ".vst3/Aurelle Reverb/SHA256SUMS"'
+    resolves_libraries as_user "${archive_binaries[@]/#/$user_home/}"
+
+    read_manual as_user -l "$user_home/$archive_manual"
+    as_user "$user_home/$archive_renderer" --version > "$work/version.txt"
     cat "$work/version.txt"
-    grep -qF "$user_home/.vst3/$archive_bundle" "$work/version.txt" || fail "--version does not name $user_home/.vst3/$archive_bundle"
-    render as_user "$user_home/.vst3/$archive_renderer" "$user_out/archive-out.wav"
+    grep -qF "$user_home/$archive_bundle" "$work/version.txt" || fail "--version does not name $user_home/$archive_bundle"
+    render as_user "$user_home/$archive_renderer" "$user_out/archive-out.wav"
+
+    [ "$(as_login command -v aurelle-render)" = "$user_home/.local/bin/aurelle-render" ] \
+        || fail "a login shell finds aurelle-render at $(as_login command -v aurelle-render), not in ~/.local/bin"
+    as_login aurelle-render --version > "$work/version.txt"
+    grep -qF "$user_home/$archive_bundle" "$work/version.txt" || fail "aurelle-render --version does not name $user_home/$archive_bundle"
+    render as_login aurelle-render "$user_out/archive-by-name.wav"
+    find_manual as_login aurelle-render "$user_home/$archive_manual"
+}
+
+step_archive_lv2() {
+    check_lv2 "$user_home/$archive_lv2"
+}
+
+step_archive_app() {
+    find_manual as_login aurelle-reverb "$user_home/$archive_app_manual"
+    run_app
+    check_desktop_entry "$user_home/$archive_desktop_entry" "$user_home/$archive_app" "$user_home/.local/share/icons"
 }
 
 check_suite() {
@@ -338,10 +537,11 @@ check_suite() {
     [ -d "$cache/$suite" ] || echo "check-package-install: making the $suite chroot first, once: a minute or two"
 
     # Each step needs the one before it; a failure skips the rest.
-    for s in chroot install files renderer manual upgrade remove purge archive; do
-        step "$s" "step_$s"
+    local steps=(chroot install files renderer manual lv2 app upgrade remove purge archive archive-lv2 archive-app)
+    for s in "${steps[@]}"; do
+        step "$s" "step_${s//-/_}"
         if [ "$step_ok" = no ]; then
-            [ "$s" = archive ] || results+=("  (later steps skipped)")
+            [ "$s" = "${steps[-1]}" ] || results+=("  (later steps skipped)")
             break
         fi
     done
