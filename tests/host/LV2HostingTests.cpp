@@ -99,6 +99,16 @@ TEST (LV2Bundle, IsOneReverbUnderItsFixedUriWithThePedalWindow)
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (world.plugin))), LV2_CORE__ReverbPlugin);
     EXPECT_EQ (lilv_plugins_size (lilv_world_get_all_plugins (world.world)), 1u);
 
+    // The maker as hosts show it, the address as an address, not a file in the bundle.
+    auto* author = lilv_plugin_get_author_name (world.plugin);
+    auto* email = lilv_plugin_get_author_email (world.plugin);
+    ASSERT_NE (author, nullptr);
+    ASSERT_NE (email, nullptr);
+    EXPECT_STREQ (lilv_node_as_string (author), "CorvaneAudio");
+    EXPECT_STREQ (lilv_node_as_uri (email), "mailto:support@corvaneaudio.com");
+    lilv_node_free (author);
+    lilv_node_free (email);
+
     // What a host must offer to load it: no more than Ardour, jalv and Carla do.
     auto* required = lilv_plugin_get_required_features (world.plugin);
     std::set<std::string> features;
