@@ -104,7 +104,7 @@ juce::Result InputFile::open (const juce::String& name, const StreamSource& sour
     }
 
     if (reader == nullptr)
-        return juce::Result::fail ("cannot read " + name + ": not a WAV, AIFF, FLAC, Ogg Vorbis or MP3 file that can be decoded");
+        return juce::Result::fail ("cannot read " + name + ": not a " + readableTypes + " file that can be decoded");
 
     if (! ReverbEngineLimits::servesSampleRate (reader->sampleRate))
         return outsideServedRates (name, reader->sampleRate);

@@ -28,6 +28,9 @@ public:
     */
     static constexpr juce::int64 mostSamplesPerByte = 8192;
 
+    /** The files it reads, for the help and the messages. */
+    static constexpr const char* readableTypes = "WAV, AIFF, FLAC, Ogg Vorbis or MP3";
+
     /** Opens the file called name (as messages name it). On success reader is
         set; warnings get what the user should know but does not stop a render
         (a file cut short, a FLAC file whose audio does not match its signature).

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: AGPL-3.0-or-later
 #include "RenderOptions.h"
+#include "InputFile.h"
 #include "Messages.h"
 #include "PluginBundle.h"
 #include "ReverbEngineLimits.h"
@@ -71,7 +72,7 @@ juce::String RenderOptions::usage()
             "Runs INPUT through the " AURELLE_PRODUCT_NAME " plug-in, as a DAW bounces a track\n"
             "through it, and writes OUTPUT with the reverb's tail.\n"
             "\n"
-            "INPUT: a mono or stereo " << readableTypes << " file, at\n"
+            "INPUT: a mono or stereo " << InputFile::readableTypes << " file, at\n"
          << Messages::hertz (ReverbEngineLimits::lowestSampleRate) << " to " << Messages::hertz (ReverbEngineLimits::highestSampleRate) << ".\n"
             "OUTPUT: .wav, .aiff (.aif) or .flac, as its extension says, at the input's\n"
             "rate, with its channels and, where the type can hold it exactly, its sample\n"

@@ -51,7 +51,4 @@ struct RenderOptions
     static std::optional<RenderOptions> parse (int argc, char* const* argv, juce::String& errorMessage);
 
     static juce::String usage();
-
-    /** The files the renderer reads, for the help and the messages. */
-    static constexpr const char* readableTypes = "WAV, AIFF, FLAC, Ogg Vorbis or MP3";
 };
