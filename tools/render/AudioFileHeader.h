@@ -14,9 +14,9 @@
     format (fmt or COMM) chunk must describe the audio, the frame size must be
     the channels times the sample size, and the sound data must be there. The
     renderer then reads their samples itself (PcmFileReader), so no metadata
-    chunk of theirs reaches any other parser. FLAC gets the header fields to
-    rewrite so that the framework's reader sees only the audio that is there;
-    MPEG audio gets its frames counted. Ogg is only recognised.
+    chunk of theirs reaches any other parser. FLAC gives its stream
+    information (FlacFileReader decodes the rest); MPEG audio gets its frames
+    counted. Ogg is only recognised.
 
     A program writing to a pipe cannot go back to fill in the sizes: it leaves
     0, 0xffffffff or a placeholder of about 2 GB (sox). A file cut short, by an
