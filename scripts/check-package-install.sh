@@ -289,14 +289,21 @@ step_files() {
     resolves_libraries in_chroot "${installed_binaries[@]}"
 }
 
+# The renderer PROGRAM, run by RUNNER without options, names BUNDLE as the
+# plug-in it uses in its --version.
+uses_bundle() {
+    local runner=$1 program=$2 bundle=$3
+    "$runner" "$program" --version > "$work/version.txt"
+    cat "$work/version.txt"
+    grep -qF "$bundle" "$work/version.txt" || fail "$program --version ($runner) does not name $bundle"
+}
+
 # Without options, the renderer uses the system bundle, as root and as a normal
 # user, and its help names each place it looks in once.
 step_renderer() {
     local runner twice
     for runner in in_chroot as_user; do
-        "$runner" aurelle-render --version > "$work/version.txt"
-        cat "$work/version.txt"
-        grep -qF "$bundle" "$work/version.txt" || fail "--version ($runner) does not name $bundle"
+        uses_bundle "$runner" aurelle-render "$bundle"
     done
     in_chroot aurelle-render --help > "$work/help.txt"
     cat "$work/help.txt"
@@ -502,15 +509,12 @@ step_archive() {
     resolves_libraries as_user "${archive_binaries[@]/#/$user_home/}"
 
     read_manual as_user -l "$user_home/$archive_manual"
-    as_user "$user_home/$archive_renderer" --version > "$work/version.txt"
-    cat "$work/version.txt"
-    grep -qF "$user_home/$archive_bundle" "$work/version.txt" || fail "--version does not name $user_home/$archive_bundle"
+    uses_bundle as_user "$user_home/$archive_renderer" "$user_home/$archive_bundle"
     render as_user "$user_home/$archive_renderer" "$user_out/archive-out.wav"
 
     [ "$(as_login command -v aurelle-render)" = "$user_home/.local/bin/aurelle-render" ] \
         || fail "a login shell finds aurelle-render at $(as_login command -v aurelle-render), not in ~/.local/bin"
-    as_login aurelle-render --version > "$work/version.txt"
-    grep -qF "$user_home/$archive_bundle" "$work/version.txt" || fail "aurelle-render --version does not name $user_home/$archive_bundle"
+    uses_bundle as_login aurelle-render "$user_home/$archive_bundle"
     render as_login aurelle-render "$user_out/archive-by-name.wav"
     find_manual as_login aurelle-render "$user_home/$archive_manual"
 }
