@@ -71,8 +71,8 @@ namespace LV2Host
                 path << '/';
 
             // The bundle alone, not every plug-in installed here (one of them
-            // may be this plug-in, installed), and the LV2 core specification's,
-            // which names the plug-in classes.
+            // may be this plug-in, installed), and LV2's core bundle, which
+            // names the plug-in classes.
             for (const auto& folder : { juce::String ("/usr/lib/lv2/core.lv2/"), path })
             {
                 auto* bundle = lilv_new_file_uri (world, nullptr, folder.toRawUTF8());
